@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Everything the novels executable accepts. Each feature adds its options here and in
+// CommandLine.cpp, with its line in --help.
+struct CommandLine {
+    bool Headless = false;
+    int64_t MaxFrames = -1;
+    double FixedDt = 0;
+    uint64_t Seed = 1;
+};
+
+// Parses the arguments. Returns an exit status when the program should stop at once (0 after
+// --help, 2 after an error, with the message already printed), or nothing to go on and run.
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLine& out);

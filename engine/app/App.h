@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/core/Scene.h"
+
+namespace stage {
+
+struct AppConfig {
+    // No window; the clock is driven by FixedDelta (1/60 s when none is given).
+    bool Headless = false;
+    // Seconds per frame. 0: the wall clock (windowed runs), each delta capped at 1/3 s so that
+    // a stall does not make the game jump.
+    double FixedDelta = 0;
+    // Stop after this many frames; -1: run until something asks to quit.
+    int64_t MaxFrames = -1;
+    uint64_t Seed = 1;
+};
+
+// Runs the frame loop over one scene: the clock, the frame's phases, pacing to 60 frames per
+// second in a window, and a clean stop on quit, on the frame limit or on SIGINT/SIGTERM.
+class App {
+public:
+    explicit App(AppConfig config = {});
+    ~App();
+
+    Scene& GetScene() { return *_scene; }
+    const AppConfig& Config() const { return _config; }
+
+    // Runs one frame.
+    void Step();
+    // Runs frames until the scene asks to quit, the frame limit is reached or a signal arrives.
+    // Returns the process exit status.
+    int Run();
+    int64_t FramesRun() const { return _frames; }
+
+    // How a windowed run waits for the next frame time; a renderer may replace it with a wait
+    // that also wakes on input.
+    using FrameWait = std::function<void(double seconds)>;
+    void SetFrameWait(FrameWait wait) { _frameWait = std::move(wait); }
+
+    static constexpr double kFrameRate = 60;
+    static constexpr double kMaxWallDelta = 1.0 / 3.0;
+
+private:
+    AppConfig _config;
+    std::unique_ptr<Scene> _scene;
+    FrameWait _frameWait;
+    int64_t _frames = 0;
+    double _lastWallTime = -1;
+    double _nextFrameTime = 0;
+};
+
+}  // namespace stage

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+std::optional<int> Parse(std::vector<const char*> args, CommandLine& out) {
+    args.insert(args.begin(), "novels");
+    return ParseCommandLine(int(args.size()), args.data(), out);
+}
+
+TEST(CommandLineTest, ReadsTheHeadlessRunOptions) {
+    CommandLine options;
+    auto status =
+        Parse({"--headless", "--max-frames", "12", "--fixed-dt", "0.0166", "--seed", "7"}, options);
+    EXPECT_FALSE(status);
+    EXPECT_TRUE(options.Headless);
+    EXPECT_EQ(options.MaxFrames, 12);
+    EXPECT_DOUBLE_EQ(options.FixedDt, 0.0166);
+    EXPECT_EQ(options.Seed, 7u);
+}
+
+TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"--no-such-option"}, "--no-such-option"},
+        {{"--max-frames"}, "--max-frames"},
+        {{"--max-frames", "many"}, "--max-frames"},
+        {{"--fixed-dt", "-1"}, "--fixed-dt"},
+    };
+    for (const Case& c : cases) {
+        CommandLine options;
+        ::testing::internal::CaptureStderr();
+        auto status = Parse(c.args, options);
+        std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2) << c.named;
+        EXPECT_NE(printed.find(c.named), std::string::npos) << printed;
+    }
+}
+
+TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
+    CommandLine options;
+    ::testing::internal::CaptureStdout();
+    auto status = Parse({"--help"}, options);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    for (const char* option : {"--headless", "--max-frames", "--fixed-dt", "--seed"})
+        EXPECT_NE(printed.find(option), std::string::npos) << option;
+}
+
+}  // namespace
