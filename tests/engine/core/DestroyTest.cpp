@@ -83,16 +83,18 @@ TEST_P(DestroyFromUpdateTest, HooksRunOnceAndRefsReadAbsent) {
     Ref<SceneObject> victimRef = victim;
     Ref<Probe> selfRef = &self;
     self.OnUpdated = [&](Probe& me) {
-        if (victim)
-            scene.Destroy(*victim);
-        else
+        // Through the Ref: after the frame's reclaim a raw pointer to the victim would dangle.
+        if (victim) {
+            if (SceneObject* target = victimRef.get()) {
+                scene.Destroy(*target);
+                scene.Destroy(*target);  // a second destroy within the call is harmless
+            }
+        } else {
             scene.Destroy(me);
+            scene.Destroy(me);
+        }
         // Still inside the hook: the behaviour's memory must be intact.
         me.Tag += "";
-        if (victim)  // a second destroy is harmless
-            scene.Destroy(*victim);
-        else
-            scene.Destroy(me);
     };
 
     scene.Frame(kDt);
