@@ -31,10 +31,16 @@ void Behaviour::EnsureAwake() {
     Awake();
 }
 
+void Behaviour::DropHook(uint8_t hook) {
+    _hooks &= uint8_t(~hook);
+    _object->GetScene().SyncSlot(*this);
+}
+
 void Behaviour::RefreshActive() {
     bool active = !_destroyed && _awoken && _enabled && _object->_activeInHierarchy;
     if (active == _activeAndEnabled) return;
     _activeAndEnabled = active;
+    _object->GetScene().SyncSlot(*this);
     if (active) {
         OnEnable();
         // OnEnable may have turned it off again; it is queued only while it stays on.

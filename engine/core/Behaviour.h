@@ -59,8 +59,8 @@ protected:
     virtual void OnEnable() {}
     virtual void Start() {}
     // The base versions mark the behaviour as having no such hook, so the frame skips it.
-    virtual void Update() { _hooks &= ~kHasUpdate; }
-    virtual void LateUpdate() { _hooks &= ~kHasLateUpdate; }
+    virtual void Update() { DropHook(kHasUpdate); }
+    virtual void LateUpdate() { DropHook(kHasLateUpdate); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -72,6 +72,7 @@ private:
 
     void EnsureAwake();
     void RefreshActive();
+    void DropHook(uint8_t hook);
 
     SceneObject* _object = nullptr;
     std::vector<RoutineHandle> _routines;

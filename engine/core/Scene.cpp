@@ -125,8 +125,8 @@ void Scene::Destroy(SceneObject& object) {
             b->_destroyed = true;
             b->StopAllRoutines();
             b->ReleaseId();
-            if (_behaviours[b->_listIndex] == b.get()) {
-                _behaviours[b->_listIndex] = nullptr;
+            if (_slots[b->_listIndex].Target() == b.get()) {
+                _slots[b->_listIndex] = {nullptr, 0};
                 ++_nullBehaviours;
             }
         }
@@ -149,6 +149,7 @@ void Scene::Destroy(Behaviour& behaviour) {
     behaviour.StopAllRoutines();
     if (behaviour._activeAndEnabled) {
         behaviour._activeAndEnabled = false;
+        SyncSlot(behaviour);
         behaviour.OnDisable();
     }
     if (behaviour._destroyed) return;  // OnDisable destroyed it, or its object
@@ -156,8 +157,8 @@ void Scene::Destroy(Behaviour& behaviour) {
     if (behaviour._awoken) behaviour.OnDestroy();
     behaviour.StopAllRoutines();
     behaviour.ReleaseId();
-    if (_behaviours[behaviour._listIndex] == &behaviour) {
-        _behaviours[behaviour._listIndex] = nullptr;
+    if (_slots[behaviour._listIndex].Target() == &behaviour) {
+        _slots[behaviour._listIndex] = {nullptr, 0};
         ++_nullBehaviours;
     }
     // A behaviour whose object is being destroyed is reclaimed with the object.
@@ -210,8 +211,15 @@ void Scene::SetRootIndex(SceneObject& object, size_t index) {
 }
 
 void Scene::Register(Behaviour& behaviour) {
-    behaviour._listIndex = _behaviours.size();
-    _behaviours.push_back(&behaviour);
+    behaviour._listIndex = _slots.size();
+    _slots.push_back({&behaviour, 0});
+}
+
+void Scene::SyncSlot(Behaviour& behaviour) {
+    FrameSlot& slot = _slots[behaviour._listIndex];
+    if (slot.Target() != &behaviour) return;
+    bool running = behaviour._activeAndEnabled && behaviour._started && !behaviour._destroyed;
+    slot = {&behaviour, running ? behaviour._hooks : uint8_t(0)};
 }
 
 void Scene::QueueStart(Behaviour& behaviour) {
@@ -264,27 +272,23 @@ void Scene::RunStart() {
         b->_startQueued = false;
         if (b->_destroyed || !b->_activeAndEnabled || b->_started) continue;
         b->_started = true;
+        SyncSlot(*b);
         b->Start();
     }
     _startBatch.clear();
 }
 
 void Scene::RunUpdate() {
-    size_t count = _behaviours.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b && b->_activeAndEnabled && b->_started && (b->_hooks & Behaviour::kHasUpdate))
-            b->Update();
-    }
+    // Indexed, not iterated: an update may attach behaviours and grow the array.
+    size_t count = _slots.size();
+    for (size_t i = 0; i < count; ++i)
+        if (_slots[i].Hooks() & Behaviour::kHasUpdate) _slots[i].Target()->Update();
 }
 
 void Scene::RunLateUpdate() {
-    size_t count = _behaviours.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b && b->_activeAndEnabled && b->_started && (b->_hooks & Behaviour::kHasLateUpdate))
-            b->LateUpdate();
-    }
+    size_t count = _slots.size();
+    for (size_t i = 0; i < count; ++i)
+        if (_slots[i].Hooks() & Behaviour::kHasLateUpdate) _slots[i].Target()->LateUpdate();
 }
 
 void Scene::ReclaimMemory() {
@@ -298,9 +302,9 @@ void Scene::ReclaimMemory() {
     _objectsToCompact.clear();
 
     if (_nullBehaviours > 0) {
-        std::erase(_behaviours, nullptr);
-        for (size_t i = 0; i < _behaviours.size(); ++i)
-            _behaviours[i]->_listIndex = i;
+        std::erase_if(_slots, [](const FrameSlot& slot) { return slot.Target() == nullptr; });
+        for (size_t i = 0; i < _slots.size(); ++i)
+            _slots[i].Target()->_listIndex = i;
         _nullBehaviours = 0;
     }
 

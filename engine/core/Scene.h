@@ -65,8 +65,9 @@ public:
     SceneObject* FindIncludingInactive(std::string_view nameOrPath) const;
     template <typename T>
     T* FindBehaviour() const {
-        for (Behaviour* b : _behaviours)
-            if (b && !b->_destroyed && b->Object().ActiveInHierarchy())
+        for (const FrameSlot& slot : _slots)
+            if (Behaviour* b = slot.Target();
+                b && !b->_destroyed && b->Object().ActiveInHierarchy())
                 if (auto* typed = dynamic_cast<T*>(b)) return typed;
         return nullptr;
     }
@@ -136,6 +137,7 @@ private:
     void SetRootIndex(SceneObject& object, size_t index);
     void Register(Behaviour& behaviour);
     void QueueStart(Behaviour& behaviour);
+    void SyncSlot(Behaviour& behaviour);
     void Retire(std::unique_ptr<Behaviour> behaviour);
     SceneObject* FindIn(std::string_view nameOrPath, bool activeOnly) const;
     void RunStart();
@@ -149,7 +151,22 @@ private:
     Scheduler _scheduler;
     std::vector<std::unique_ptr<SceneObject>> _objects;
     std::vector<SceneObject*> _roots;
-    std::vector<Behaviour*> _behaviours;  // creation order; destroyed ones are nulled
+    // Every behaviour in creation order, with the hooks it takes this frame mirrored beside it,
+    // so the per-frame loops read one dense array and touch a behaviour only to call it.
+    // Destroyed ones are nulled and compacted at the reclaim point.
+    // The hook bits ride in the low bits of the pointer (a behaviour is at least 8-aligned),
+    // which keeps a slot at 8 bytes.
+    class FrameSlot {
+    public:
+        FrameSlot(Behaviour* target, uint8_t hooks) : _bits(uintptr_t(target) | hooks) {}
+        Behaviour* Target() const { return reinterpret_cast<Behaviour*>(_bits & ~uintptr_t(7)); }
+        uint8_t Hooks() const { return uint8_t(_bits & 7); }
+
+    private:
+        uintptr_t _bits;
+    };
+    static_assert(alignof(Behaviour) >= 8);
+    std::vector<FrameSlot> _slots;
     std::vector<Behaviour*> _startQueue, _startBatch;
     std::vector<std::unique_ptr<SceneObject>> _deadObjects;
     std::vector<std::unique_ptr<Behaviour>> _deadBehaviours;

@@ -2,8 +2,12 @@
 
 #include <coroutine>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Time.h"
 
 namespace stage {
 
@@ -14,14 +18,47 @@ namespace detail {
 void* AllocateFrame(std::size_t size);
 void FreeFrame(void* frame, std::size_t size);
 // The task whose step is running on this thread; set by the scheduler around every resume.
-RoutineTask* CurrentTask();
+inline thread_local RoutineTask* currentTask = nullptr;
+[[noreturn]] void AwaitOutsideRoutine(const char* what);
+inline RoutineTask& TaskForWait(const char* what) {
+    if (!currentTask) [[unlikely]]
+        AwaitOutsideRoutine(what);
+    return *currentTask;
+}
 }  // namespace detail
+
+enum class WaitKind : uint8_t { None, Frame, ScaledTime, RealTime };
+
+// The scheduler's record of one started routine. It lives in the promise of the routine's
+// outermost coroutine, so the routine pass touches one block of memory per routine.
+struct RoutineTask {
+    const Time* Clock = nullptr;
+    std::coroutine_handle<> Waiting;  // the innermost coroutine, the one that awaits
+    uint64_t ResumeFrame = 0;
+    double ResumeTime = 0;
+    WaitKind Wait = WaitKind::None;
+    bool Live = false;     // started and neither finished nor stopped
+    bool Running = false;  // inside a step right now
+    uint32_t Slot = 0;     // its entry in the scheduler's handle table
+    std::coroutine_handle<> Root;
+    ObjectId Host;  // the behaviour it belongs to, for messages
+
+    void WaitFor(std::coroutine_handle<> waiting, WaitKind kind, double resumeTime = 0) {
+        Waiting = waiting;
+        Wait = kind;
+        ResumeFrame = Clock->FrameCount() + 1;
+        ResumeTime = resumeTime;
+    }
+};
 
 // A resumable routine: a C++20 coroutine that runs in steps. Creating one runs nothing;
 // Behaviour::StartRoutine runs its first step at once. Inside a routine:
-//   co_await NextFrame();      resume at the next frame's routine pass
-//   co_await Seconds(t);       resume once t seconds of scaled time have passed (at least one
-//   frame) co_await OtherRoutine();   run another routine to its end inside this one
+//
+//     co_await NextFrame();     // resume at the next frame's routine pass
+//     co_await Seconds(t);      // resume once t seconds of scaled time have passed
+//     co_await OtherRoutine();  // run another routine to its end inside this one
+//
+// Every wait lasts at least until the next frame.
 class [[nodiscard]] Routine {
 public:
     struct promise_type;
@@ -34,6 +71,7 @@ public:
     };
 
     struct promise_type {
+        RoutineTask Task;  // used when this is the outermost coroutine of a started routine
         std::coroutine_handle<> Continuation;
         std::exception_ptr Error;
 
@@ -99,7 +137,9 @@ private:
 struct NextFrame {
     NextFrame() = default;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) const;
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        detail::TaskForWait("NextFrame()").WaitFor(waiting, WaitKind::Frame);
+    }
     void await_resume() const noexcept {}
 };
 
@@ -108,7 +148,10 @@ struct Seconds {
     explicit Seconds(double seconds) : Duration(seconds) {}
     double Duration;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) const;
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        RoutineTask& task = detail::TaskForWait("Seconds()");
+        task.WaitFor(waiting, WaitKind::ScaledTime, task.Clock->TimeExact() + Duration);
+    }
     void await_resume() const noexcept {}
 };
 
@@ -117,7 +160,10 @@ struct RealSeconds {
     explicit RealSeconds(double seconds) : Duration(seconds) {}
     double Duration;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) const;
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        RoutineTask& task = detail::TaskForWait("RealSeconds()");
+        task.WaitFor(waiting, WaitKind::RealTime, task.Clock->RealtimeExact() + Duration);
+    }
     void await_resume() const noexcept {}
 };
 

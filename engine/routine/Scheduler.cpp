@@ -6,6 +6,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
 namespace stage {
@@ -14,12 +15,10 @@ namespace detail {
 
 namespace {
 
-thread_local RoutineTask* currentTask = nullptr;
-
-// Coroutine frames are recycled per size class of 64 bytes up to 4 KiB. Sanitizer builds skip
+// Coroutine frames are recycled per size class of 16 bytes up to 4 KiB. Sanitizer builds skip
 // the pool so that a use after free is still caught.
-constexpr std::size_t kClassSize = 64;
-constexpr std::size_t kClassCount = 64;
+constexpr std::size_t kClassSize = 16;
+constexpr std::size_t kClassCount = 256;
 
 struct PooledFrame {
     PooledFrame* Next;
@@ -69,8 +68,11 @@ void FreeFrame(void* frame, std::size_t size) {
     ::operator delete(frame, size);
 }
 
-RoutineTask* CurrentTask() {
-    return currentTask;
+void AwaitOutsideRoutine(const char* what) {
+    AssertFailed("currentTask",
+                 Str("co_await ", what,
+                     " outside a started routine: start the routine with Behaviour::StartRoutine"),
+                 __FILE__, __LINE__);
 }
 
 }  // namespace detail
@@ -82,42 +84,22 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle finished) no
 
 namespace {
 
-RoutineTask& TaskForWait(const char* what) {
-    RoutineTask* task = detail::CurrentTask();
-    STAGE_ASSERT(task, "co_await ", what,
-                 " outside a started routine: start the routine with Behaviour::StartRoutine");
-    return *task;
+// "Panel (UINovelsPanel) on 'UIRoot/Canvas/Panel'"-style naming of a routine's host.
+std::string HostName(ObjectId host) {
+    auto* behaviour = dynamic_cast<Behaviour*>(Entity::Resolve(host));
+    if (!behaviour) return "a destroyed behaviour";
+    std::string path = behaviour->Object().Name();
+    for (Transform* t = behaviour->GetTransform().Parent(); t; t = t->Parent())
+        path = t->Object().Name() + "/" + path;
+    return Str(behaviour->Type()->Name, " on '", path, "'");
 }
 
 }  // namespace
 
-void NextFrame::await_suspend(std::coroutine_handle<> waiting) const {
-    RoutineTask& task = TaskForWait("NextFrame()");
-    task.Waiting = waiting;
-    task.Wait = WaitKind::Frame;
-    task.ResumeFrame = task.Owner->_time.FrameCount() + 1;
-}
-
-void Seconds::await_suspend(std::coroutine_handle<> waiting) const {
-    RoutineTask& task = TaskForWait("Seconds()");
-    task.Waiting = waiting;
-    task.Wait = WaitKind::ScaledTime;
-    task.ResumeFrame = task.Owner->_time.FrameCount() + 1;
-    task.ResumeTime = task.Owner->_time.TimeExact() + Duration;
-}
-
-void RealSeconds::await_suspend(std::coroutine_handle<> waiting) const {
-    RoutineTask& task = TaskForWait("RealSeconds()");
-    task.Waiting = waiting;
-    task.Wait = WaitKind::RealTime;
-    task.ResumeFrame = task.Owner->_time.FrameCount() + 1;
-    task.ResumeTime = task.Owner->_time.RealtimeExact() + Duration;
-}
-
 bool RoutineHandle::IsRunning() const {
-    if (!_scheduler || _index >= _scheduler->_tasks.size()) return false;
-    const RoutineTask& task = _scheduler->_tasks[_index];
-    return task.Generation == _generation && task.Live;
+    if (!_scheduler || !_scheduler->Owns(_index)) return false;
+    const Scheduler::Slot& slot = _scheduler->_slots[_index];
+    return slot.Generation == _generation && slot.Task && slot.Task->Live;
 }
 
 void RoutineHandle::Stop() const {
@@ -134,38 +116,39 @@ RoutineHandle Scheduler::Start(Routine routine, ObjectId host) {
     STAGE_ASSERT(root, "StartRoutine was given an empty routine (moved from, or default-made)");
 
     uint32_t index;
-    if (!_free.empty()) {
-        index = _free.back();
-        _free.pop_back();
+    if (!_freeSlots.empty()) {
+        index = _freeSlots.back();
+        _freeSlots.pop_back();
     } else {
-        index = uint32_t(_tasks.size());
-        _tasks.emplace_back();
+        index = uint32_t(_slots.size());
+        _slots.push_back({});
     }
-    RoutineTask& task = _tasks[index];
-    task.Owner = this;
+    RoutineTask& task = root.promise().Task;
+    task.Clock = &_time;
+    task.Slot = index;
     task.Root = root;
     task.Waiting = root;
     task.Host = host;
     task.Wait = WaitKind::None;
     task.Live = true;
-    RoutineHandle handle(this, index, task.Generation);
-    _order.push_back(index);
-    Step(index);
+    _slots[index].Task = &task;
+    RoutineHandle handle(this, index, _slots[index].Generation);
+    _order.push_back(&task);
+    Step(task);
     return handle;
 }
 
 void Scheduler::Stop(RoutineHandle handle) {
     if (!handle.IsRunning()) return;
-    Finish(handle._index);
+    Finish(*_slots[handle._index].Task);
 }
 
 void Scheduler::StopAll() {
-    for (uint32_t index : _order)
-        if (_tasks[index].Live) Finish(index);
+    for (RoutineTask* task : _order)
+        if (task->Live) Finish(*task);
 }
 
 bool Scheduler::IsDue(const RoutineTask& task) const {
-    if (_time.FrameCount() < task.ResumeFrame) return false;
     switch (task.Wait) {
         case WaitKind::None:
         case WaitKind::Frame:
@@ -182,45 +165,57 @@ void Scheduler::ResumeDue() {
     // Routines started during this pass have run their first step already and wait at least a
     // frame, so only those present at the start are visited.
     size_t count = _order.size();
+    uint64_t frame = _time.FrameCount();
     for (size_t i = 0; i < count; ++i) {
-        uint32_t index = _order[i];
-        RoutineTask& task = _tasks[index];
-        if (task.Live && !task.Running && IsDue(task)) Step(index);
+        RoutineTask& task = *_order[i];
+        if (task.ResumeFrame > frame || !task.Live || task.Running) continue;
+        if (IsDue(task)) Step(task);
     }
-    std::erase_if(_order, [this](uint32_t index) { return !_tasks[index].Live; });
+    DropEnded();
 }
 
-void Scheduler::Step(uint32_t index) {
+void Scheduler::DropEnded() {
+    // Ended tasks are still readable here: their frames are destroyed only after this, in
+    // Reclaim.
+    if (!_orderHasEnded) return;
+    std::erase_if(_order, [](const RoutineTask* task) { return !task->Live; });
+    _orderHasEnded = false;
+}
+
+void Scheduler::Step(RoutineTask& task) {
     RoutineTask* previous = detail::currentTask;
-    RoutineTask* task = &_tasks[index];
-    detail::currentTask = task;
-    task->Running = true;
-    task->Wait = WaitKind::None;
-    task->Waiting.resume();
-    // std::deque keeps element addresses stable while tasks are added at the back.
-    task->Running = false;
+    detail::currentTask = &task;
+    task.Running = true;
+    task.Waiting.resume();
+    task.Running = false;
     detail::currentTask = previous;
 
-    if (!task->Live) return;  // stopped from inside its own step
-    if (task->Root.done()) {
-        if (auto error = task->Root.promise().Error) {
+    if (!task.Live) return;  // stopped from inside its own step
+    if (task.Root.done()) {
+        auto root = Routine::Handle::from_address(task.Root.address());
+        if (auto error = root.promise().Error) {
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception& e) {
-                Log::Exception(Str("A routine ended with an exception: ", e.what()));
+                Log::Exception(Str("A routine of ", HostName(task.Host),
+                                   " ended with an exception: ", e.what()));
             } catch (...) {
-                Log::Exception("A routine ended with an exception that is not a std::exception");
+                Log::Exception(Str("A routine of ", HostName(task.Host),
+                                   " ended with an exception that is not a std::exception"));
             }
         }
-        Finish(index);
+        Finish(task);
     }
 }
 
-void Scheduler::Finish(uint32_t index) {
-    RoutineTask& task = _tasks[index];
+void Scheduler::Finish(RoutineTask& task) {
     task.Live = false;
-    if (++task.Generation == 0) task.Generation = 1;
-    _retired.push_back(index);
+    Slot& slot = _slots[task.Slot];
+    slot.Task = nullptr;
+    if (++slot.Generation == 0) slot.Generation = 1;
+    _freeSlots.push_back(task.Slot);
+    _retired.push_back(&task);
+    _orderHasEnded = true;
 }
 
 void Scheduler::Reclaim() {
@@ -229,26 +224,24 @@ void Scheduler::Reclaim() {
     // step (reclaim called from within a routine) waits for the next reclaim.
     size_t kept = 0;
     while (_retired.size() > kept) {
-        uint32_t index = _retired.back();
+        DropEnded();  // before any frame goes, so the order list never points into a freed one
+        RoutineTask* task = _retired.back();
         _retired.pop_back();
-        RoutineTask& task = _tasks[index];
-        if (task.Running) {
-            _retired.insert(_retired.begin(), index);
+        if (task->Running) {
+            _retired.insert(_retired.begin(), task);
             ++kept;
             continue;
         }
-        Routine::Handle root = std::exchange(task.Root, {});
-        task.Waiting = {};
-        task.Host = {};
-        _free.push_back(index);
+        std::coroutine_handle<> root = std::exchange(task->Root, {});
         if (root) root.destroy();
     }
+    DropEnded();  // a routine still running itself may have been dropped above
 }
 
 size_t Scheduler::LiveCount() const {
     size_t count = 0;
-    for (uint32_t index : _order)
-        count += _tasks[index].Live;
+    for (const RoutineTask* task : _order)
+        count += task->Live;
     return count;
 }
 

@@ -2,7 +2,6 @@
 
 #include <coroutine>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "engine/core/Entity.h"
@@ -12,23 +11,6 @@ namespace stage {
 
 class Time;
 class Scheduler;
-
-enum class WaitKind : uint8_t { None, Frame, ScaledTime, RealTime };
-
-// One running routine: the outermost coroutine, the innermost one that is waiting, and what it
-// waits for. Tasks live in stable storage and are recycled; a generation tells a stale handle.
-struct RoutineTask {
-    Scheduler* Owner = nullptr;
-    Routine::Handle Root;
-    std::coroutine_handle<> Waiting;
-    ObjectId Host;
-    uint32_t Generation = 1;
-    WaitKind Wait = WaitKind::None;
-    uint64_t ResumeFrame = 0;
-    double ResumeTime = 0;
-    bool Live = false;     // started and neither finished nor stopped
-    bool Running = false;  // inside a step right now
-};
 
 // A handle to a started routine. Stopping a routine that already ended does nothing.
 class RoutineHandle {
@@ -73,19 +55,26 @@ public:
 
 private:
     friend class RoutineHandle;
-    friend struct NextFrame;
-    friend struct Seconds;
-    friend struct RealSeconds;
 
-    void Step(uint32_t index);
-    void Finish(uint32_t index);
+    // A handle names a slot; the slot's generation changes when its routine ends, so a stale
+    // handle reads as not running even after the slot is reused.
+    struct Slot {
+        RoutineTask* Task = nullptr;
+        uint32_t Generation = 1;
+    };
+
+    bool Owns(uint32_t index) const { return index < _slots.size(); }
+    void Step(RoutineTask& task);
+    void Finish(RoutineTask& task);
     bool IsDue(const RoutineTask& task) const;
+    void DropEnded();
 
     const Time& _time;
-    std::deque<RoutineTask> _tasks;
-    std::vector<uint32_t> _free;
-    std::vector<uint32_t> _order;    // live tasks in start order, compacted after each pass
-    std::vector<uint32_t> _retired;  // stopped or finished, frames not yet destroyed
+    std::vector<Slot> _slots;
+    std::vector<uint32_t> _freeSlots;
+    std::vector<RoutineTask*> _order;    // live tasks in start order
+    std::vector<RoutineTask*> _retired;  // stopped or finished, frames not yet destroyed
+    bool _orderHasEnded = false;
 };
 
 }  // namespace stage
