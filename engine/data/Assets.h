@@ -1,0 +1,146 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace stage {
+
+// A key per C++ type that works for incomplete types too (typeid does not), so that a record can
+// hold an AssetRef<Sprite> with Sprite only forward-declared.
+template <typename T>
+const void* TypeKey() {
+    static const char key = 0;
+    return &key;
+}
+
+// The asset kind of a type ("sprite", "clip", "template", "controller", "timeline", "config"):
+// either a member `static constexpr std::string_view AssetKind = "controller";` of the type, or
+// a specialisation of this trait. Kinds of the engine's own asset types are given below so that a
+// record can name them before the module that loads them is linked.
+template <typename T>
+struct AssetKindOf {
+    static constexpr std::string_view Value = T::AssetKind;
+};
+
+class Sprite;     // engine/render
+class AudioClip;  // engine/audio
+template <>
+struct AssetKindOf<Sprite> {
+    static constexpr std::string_view Value = "sprite";
+};
+template <>
+struct AssetKindOf<AudioClip> {
+    static constexpr std::string_view Value = "clip";
+};
+
+// What a loader receives: the resource path that was asked for and the file found for it with
+// one of the kind's extensions (the file exists when the loader is called).
+struct AssetFile {
+    std::string_view Path;
+    std::filesystem::path File;
+};
+
+template <typename T>
+using AssetLoader = std::function<std::shared_ptr<T>(const AssetFile& file)>;
+
+// Loading of assets by resource path. Each engine module registers how to load its asset type;
+// loads are cached per (type, path). A path that names nothing, or a file that does not load,
+// gives null, and is cached as null: asking again does not log again. Everything runs on the main
+// thread.
+//
+// The kinds and their extensions are known even without a loader (sprite .png .svg, clip .ogg
+// .wav, template/controller/timeline/config .json), so that lint can check a path of a kind whose
+// module is not linked.
+class Assets {
+public:
+    // Registers the loader of asset type T under `kind`, whose files carry one of `extensions`
+    // (tried in order, with the dot: ".png"). The loader logs one error naming the path and
+    // returns null when the file is bad. Registering T again replaces its loader.
+    template <typename T>
+    static void Register(std::string kind, std::vector<std::string> extensions,
+                         AssetLoader<T> load) {
+        RegisterErased(TypeKey<T>(), std::move(kind), std::move(extensions),
+                       [load = std::move(load)](const AssetFile& file) -> std::shared_ptr<void> {
+                           return load(file);
+                       });
+    }
+
+    // The asset at `path`, or null when the path is refused, names no file of T's kind, or the
+    // file does not load. Never throws.
+    template <typename T>
+    static std::shared_ptr<T> Load(std::string_view path) {
+        return std::static_pointer_cast<T>(LoadErased(TypeKey<T>(), path));
+    }
+
+    template <typename T>
+    static bool HasLoader() {
+        return HasLoaderErased(TypeKey<T>());
+    }
+
+    // Forgets every cached load (tests, and a change of the resource root).
+    static void ClearCache();
+
+    // Adds a kind, or more extensions to a known kind, without a loader.
+    static void DeclareKind(std::string kind, std::vector<std::string> extensions);
+    // The extensions of a kind, empty for an unknown kind.
+    static std::vector<std::string> Extensions(std::string_view kind);
+    // The file that `path` names as an asset of `kind`, or none. Refused paths find nothing.
+    static std::optional<std::filesystem::path> Find(std::string_view kind, std::string_view path);
+
+private:
+    using ErasedLoader = std::function<std::shared_ptr<void>(const AssetFile&)>;
+    static void RegisterErased(const void* type, std::string kind,
+                               std::vector<std::string> extensions, ErasedLoader load);
+    static std::shared_ptr<void> LoadErased(const void* type, std::string_view path);
+    static bool HasLoaderErased(const void* type);
+};
+
+// A field that holds an asset, written in content as its resource path ("UI/Button_Start"). It
+// resolves through Assets::Load<T> on first use, so records can hold assets of kinds whose module
+// registers its loader later (or never, in a tool). Copies share the resolved asset.
+template <typename T>
+class AssetRef {
+public:
+    AssetRef() = default;
+    explicit AssetRef(std::string path) : _path(std::move(path)) {}
+    // An asset made in code; it has no path.
+    AssetRef(std::shared_ptr<T> asset) : _asset(std::move(asset)), _resolved(true) {}
+
+    static constexpr std::string_view Kind() { return AssetKindOf<T>::Value; }
+
+    const std::string& Path() const { return _path; }
+    // No path and no asset: the field was left empty.
+    bool Empty() const { return _path.empty() && !_asset; }
+
+    const std::shared_ptr<T>& Shared() const {
+        if (!_resolved) {
+            _resolved = true;
+            if (!_path.empty()) _asset = Assets::Load<T>(_path);
+        }
+        return _asset;
+    }
+    T* get() const { return Shared().get(); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+    void Reset() { *this = AssetRef(); }
+
+    friend bool operator==(const AssetRef& a, const AssetRef& b) {
+        if (a._path != b._path) return false;
+        return !a._path.empty() || a._asset == b._asset;
+    }
+
+private:
+    std::string _path;
+    mutable std::shared_ptr<T> _asset;
+    mutable bool _resolved = false;
+};
+
+}  // namespace stage

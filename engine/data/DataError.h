@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stage {
+
+// A mistake in authored data: the file (as the author would open it, "content/Config/A.json"),
+// the JSON pointer of the offending value ("" for the file as a whole) and what is wrong.
+struct DataError {
+    std::string File;
+    std::string Pointer;
+    std::string Message;
+
+    // "content/Config/A.json at /Chapters/0: expected a string, found a number (3)"
+    std::string Text() const;
+    bool operator==(const DataError&) const = default;
+};
+
+// Where data errors go: to the log, unless a collector is installed on this thread, which then
+// takes them instead (lint, and tests that read the messages). Collectors nest.
+class DataErrorCollector {
+public:
+    DataErrorCollector();
+    ~DataErrorCollector();
+    DataErrorCollector(const DataErrorCollector&) = delete;
+    DataErrorCollector& operator=(const DataErrorCollector&) = delete;
+
+    static DataErrorCollector* Current();
+
+    void Add(DataError error);
+    const std::vector<DataError>& Errors() const { return _errors; }
+    // Every error's Text(), one per line.
+    std::string Joined() const;
+
+private:
+    std::vector<DataError> _errors;
+    DataErrorCollector* _previous;
+};
+
+void ReportDataError(DataError error);
+
+}  // namespace stage
