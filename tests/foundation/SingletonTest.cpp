@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "foundation/MonoSingleton.h"
+#include "foundation/Singleton.h"
+
+namespace {
+
+int constructed = 0, initialized = 0, uninitialized = 0;
+
+class Plain : public Singleton<Plain> {
+public:
+    Plain() { ++constructed; }
+
+protected:
+    void Initialize() override {
+        ++initialized;
+        EXPECT_EQ(Instance(), this);  // set before Initialize runs
+    }
+    void Uninitialize() override { ++uninitialized; }
+};
+
+class Marked : public Singleton<Marked> {
+    NOVELS_CLASS_ATTRIBUTES(Marked, AutoCreateSingletonAttribute{})
+
+protected:
+    void Initialize() override { ++initialized; }
+};
+
+// Inherits the marker of its base.
+class MarkedBase {
+    NOVELS_CLASS_ATTRIBUTES(MarkedBase, AutoCreateSingletonAttribute{})
+};
+class Derived : public MarkedBase {};
+
+class SingletonTest : public ::testing::Test {
+protected:
+    void SetUp() override { constructed = initialized = uninitialized = 0; }
+    void TearDown() override {
+        Plain::DestroyInstance();
+        Marked::DestroyInstance();
+    }
+};
+
+TEST_F(SingletonTest, UnmarkedSingletonExistsOnlyOnceCreated) {
+    EXPECT_EQ(Plain::Instance(), nullptr);
+    EXPECT_FALSE(Plain::HasInstance());
+    Plain* first = Plain::CreateInstance();
+    EXPECT_EQ(Plain::CreateInstance(), first);
+    EXPECT_EQ(Plain::Instance(), first);
+    EXPECT_EQ(constructed, 1);
+    EXPECT_EQ(initialized, 1);
+
+    Plain::DestroyInstance();
+    Plain::DestroyInstance();
+    EXPECT_EQ(uninitialized, 1);
+    EXPECT_EQ(Plain::Instance(), nullptr);
+}
+
+TEST_F(SingletonTest, MarkedSingletonIsRebuiltOnAccessAfterDestroy) {
+    ASSERT_NE(Marked::Instance(), nullptr);
+    Marked::DestroyInstance();
+    EXPECT_FALSE(Marked::HasInstance());
+    EXPECT_NE(Marked::Instance(), nullptr);
+    EXPECT_EQ(initialized, 2);
+}
+
+TEST_F(SingletonTest, MarkersAreFoundOnBasesOnlyWhenInheriting) {
+    EXPECT_TRUE(AutoCreateSingletonAttribute::Check<Derived>());
+    EXPECT_TRUE((AttributeExt::HasAttr<AutoCreateSingletonAttribute, MarkedBase>(false)));
+    EXPECT_FALSE((AttributeExt::HasAttr<AutoCreateSingletonAttribute, Derived>(false)));
+    EXPECT_FALSE(AutoCreateSingletonAttribute::Check<Plain>());
+}
+
+struct Counts {
+    int Initialize = 0, Uninitialize = 0;
+};
+Counts managerCounts;
+
+class AutoManager : public MonoSingleton<AutoManager> {
+    STAGE_BEHAVIOUR(AutoManager, MonoSingleton<AutoManager>)
+    NOVELS_CLASS_ATTRIBUTES(AutoManager, AutoCreateSingletonAttribute{})
+
+protected:
+    void Initialize() override { ++managerCounts.Initialize; }
+    void Uninitialize() override { ++managerCounts.Uninitialize; }
+};
+
+class Manual : public MonoSingleton<Manual> {
+    STAGE_BEHAVIOUR(Manual, MonoSingleton<Manual>)
+protected:
+    void Uninitialize() override { ++managerCounts.Uninitialize; }
+};
+
+TEST(MonoSingletonTest, AutoCreatedUnderBootOrAtTheRoot) {
+    managerCounts = {};
+    {
+        stage::Scene scene;
+        AutoManager* manager = AutoManager::Instance();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->Object().Name(), "AutoManager");
+        EXPECT_EQ(manager->Object().Parent(), nullptr);
+        EXPECT_EQ(managerCounts.Initialize, 1);
+
+        // Destroying its object by any means clears the instance; the next access rebuilds it.
+        scene.Destroy(manager->Object());
+        EXPECT_FALSE(AutoManager::HasInstance());
+        EXPECT_EQ(managerCounts.Uninitialize, 1);
+        stage::SceneObject& boot = scene.CreateObject("Boot");
+        AutoManager* again = AutoManager::Instance();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->Object().Parent(), &boot);
+    }
+    EXPECT_FALSE(AutoManager::HasInstance());
+}
+
+TEST(MonoSingletonTest, NewerInstanceWinsAndTheOlderOneLeavesItAlone) {
+    managerCounts = {};
+    stage::Scene scene;
+    EXPECT_EQ(Manual::Instance(), nullptr);
+    Manual& older = scene.CreateObject("A").AddBehaviour<Manual>();
+    Manual& newer = scene.CreateObject("B").AddBehaviour<Manual>();
+    EXPECT_EQ(Manual::Instance(), &newer);
+    scene.Destroy(older.Object());
+    EXPECT_EQ(Manual::Instance(), &newer);
+    EXPECT_EQ(managerCounts.Uninitialize, 0);
+    Manual::DestroyInstance();
+    EXPECT_FALSE(Manual::HasInstance());
+    EXPECT_EQ(managerCounts.Uninitialize, 1);
+}
+
+}  // namespace
