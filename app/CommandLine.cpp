@@ -14,6 +14,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
         ->type_name("SECONDS")
         ->check(CLI::PositiveNumber);
     cli.add_option("--seed", out.Seed, "Seed of the random generator (default 1)")->type_name("N");
+    cli.add_option("--save", out.SavePath,
+                   "The save database (default: novels/save.db in the user's data folder)")
+        ->type_name("PATH");
 
     try {
         cli.parse(argc, argv);

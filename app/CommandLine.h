@@ -12,6 +12,8 @@ struct CommandLine {
     int64_t MaxFrames = -1;
     double FixedDt = 0;
     uint64_t Seed = 1;
+    // The save database; empty: the default in the user's data folder.
+    std::string SavePath;
 };
 
 // Parses the arguments. Returns an exit status when the program should stop at once (0 after

@@ -13,13 +13,15 @@ std::optional<int> Parse(std::vector<const char*> args, CommandLine& out) {
 
 TEST(CommandLineTest, ReadsTheHeadlessRunOptions) {
     CommandLine options;
-    auto status =
-        Parse({"--headless", "--max-frames", "12", "--fixed-dt", "0.0166", "--seed", "7"}, options);
+    auto status = Parse({"--headless", "--max-frames", "12", "--fixed-dt", "0.0166", "--seed", "7",
+                         "--save", "/tmp/run/save.db"},
+                        options);
     EXPECT_FALSE(status);
     EXPECT_TRUE(options.Headless);
     EXPECT_EQ(options.MaxFrames, 12);
     EXPECT_DOUBLE_EQ(options.FixedDt, 0.0166);
     EXPECT_EQ(options.Seed, 7u);
+    EXPECT_EQ(options.SavePath, "/tmp/run/save.db");
 }
 
 TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
@@ -49,7 +51,7 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     auto status = Parse({"--help"}, options);
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
-    for (const char* option : {"--headless", "--max-frames", "--fixed-dt", "--seed"})
+    for (const char* option : {"--headless", "--max-frames", "--fixed-dt", "--seed", "--save"})
         EXPECT_NE(printed.find(option), std::string::npos) << option;
 }
 
