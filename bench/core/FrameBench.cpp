@@ -1,5 +1,7 @@
 // Frame loop overhead, routine resume cost and heap allocations per frame, each against a plain
-// baseline measured in the same process. Run: build/release/bench/core/stage_core_bench
+// baseline measured in the same process. Run:
+//   build/release/bench/core/stage_core_bench --benchmark_repetitions=9
+//       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <atomic>

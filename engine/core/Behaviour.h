@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Type.h"
 #include "engine/routine/Routine.h"
@@ -28,6 +29,11 @@ class Behaviour : public Entity {
 public:
     Behaviour() = default;
     ~Behaviour() override;
+
+    // Behaviours of every class come from the block pool (the size is the derived class's, as
+    // the destructor is virtual).
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) { BlockPool::Free(block, size); }
 
     static TypeId StaticType() {
         static const TypeInfo info{"Behaviour", nullptr};

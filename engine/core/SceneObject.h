@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -22,6 +23,9 @@ class SceneObject : public Entity {
 public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject() override;
+
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) { BlockPool::Free(block, size); }
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }

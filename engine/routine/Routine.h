@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Time.h"
 
@@ -15,8 +16,6 @@ class Scheduler;
 struct RoutineTask;
 
 namespace detail {
-void* AllocateFrame(std::size_t size);
-void FreeFrame(void* frame, std::size_t size);
 // The task whose step is running on this thread; set by the scheduler around every resume.
 inline thread_local RoutineTask* currentTask = nullptr;
 [[noreturn]] void AwaitOutsideRoutine(const char* what);
@@ -81,12 +80,10 @@ public:
         void return_void() {}
         void unhandled_exception() { Error = std::current_exception(); }
 
-        // Frames come from size-class free lists, so a steady stream of routines allocates
-        // nothing once warmed up.
-        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
-        static void operator delete(void* frame, std::size_t size) {
-            detail::FreeFrame(frame, size);
-        }
+        // Frames come from the block pool, so a steady stream of routines allocates nothing
+        // once warmed up, and the frames of routines started together sit together.
+        static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) { BlockPool::Free(frame, size); }
     };
 
     Routine() = default;

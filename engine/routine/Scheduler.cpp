@@ -1,8 +1,6 @@
 #include "engine/routine/Scheduler.h"
 
-#include <array>
 #include <cstdlib>
-#include <new>
 
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
@@ -12,61 +10,6 @@
 namespace stage {
 
 namespace detail {
-
-namespace {
-
-// Coroutine frames are recycled per size class of 16 bytes up to 4 KiB. Sanitizer builds skip
-// the pool so that a use after free is still caught.
-constexpr std::size_t kClassSize = 16;
-constexpr std::size_t kClassCount = 256;
-
-struct PooledFrame {
-    PooledFrame* Next;
-};
-
-struct FramePool {
-    std::array<PooledFrame*, kClassCount> Lists{};
-    ~FramePool() {
-        for (PooledFrame* head : Lists) {
-            while (head) {
-                PooledFrame* next = head->Next;
-                ::operator delete(head);
-                head = next;
-            }
-        }
-    }
-};
-
-thread_local FramePool framePool;
-
-}  // namespace
-
-void* AllocateFrame(std::size_t size) {
-#ifndef STAGE_SANITIZE
-    std::size_t sizeClass = (size + kClassSize - 1) / kClassSize;
-    if (sizeClass < kClassCount) {
-        if (PooledFrame* frame = framePool.Lists[sizeClass]) {
-            framePool.Lists[sizeClass] = frame->Next;
-            return frame;
-        }
-        return ::operator new(sizeClass* kClassSize);
-    }
-#endif
-    return ::operator new(size);
-}
-
-void FreeFrame(void* frame, std::size_t size) {
-#ifndef STAGE_SANITIZE
-    std::size_t sizeClass = (size + kClassSize - 1) / kClassSize;
-    if (sizeClass < kClassCount) {
-        auto* node = static_cast<PooledFrame*>(frame);
-        node->Next = framePool.Lists[sizeClass];
-        framePool.Lists[sizeClass] = node;
-        return;
-    }
-#endif
-    ::operator delete(frame, size);
-}
 
 void AwaitOutsideRoutine(const char* what) {
     AssertFailed("currentTask",
