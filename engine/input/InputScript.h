@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/input/Input.h"
+
+namespace stage {
+
+// One line of an input script: at Time (seconds of unscaled game time since the run began) do
+// one action. Positions are window pixels with the origin at the bottom left.
+struct ScriptAction {
+    enum class Kind : uint8_t {
+        Tap,        // tap X Y: one touch down for one whole frame, lifted in the next
+        Down,       // down X Y: the script's finger goes down
+        Move,       // move X Y: it moves
+        Up,         // up: it is lifted
+        Key,        // key NAME: pressed for one frame
+        Hold,       // hold NAME SECONDS: pressed, released SECONDS later
+        TapObject,  // tap-object PATH: a tap at the centre of an object's on-screen rect
+        Shot,       // shot NAME: a screenshot is asked for
+        Quit,       // quit: the run ends after this frame
+    };
+
+    double Time = 0;
+    Kind Type = Kind::Tap;
+    Vec2 Position;
+    Key KeyValue;
+    double Seconds = 0;
+    std::string Argument;  // the object path of tap-object, the name of shot
+    int Line = 0;          // where it was written, for messages
+    std::string Text;      // the line as written
+};
+
+// A line that does not parse.
+struct InputScriptError {
+    int Line = 0;
+    std::string Text;
+    std::string Message;
+
+    // "FILE:LINE: MESSAGE: TEXT"
+    std::string Describe(std::string_view source) const;
+};
+
+// A parsed input script: a text file of lines `TIME ACTION ARGS`, with blank lines and `#`
+// comments (a whole line, or after the arguments). The whole text is checked before any of it
+// runs, and every bad line is reported: an unknown action, missing or extra arguments, a number
+// that is not one, an unknown key, a time earlier than the line before it, `move` or `up` with
+// no finger down, `down` with the finger already down, a shot name that is not a plain file
+// name.
+class InputScript {
+public:
+    static InputScript Parse(std::string_view text, std::vector<InputScriptError>& errors);
+    // Reads and parses a file. A file that cannot be read is one error on line 0.
+    static InputScript Load(const std::filesystem::path& file,
+                            std::vector<InputScriptError>& errors);
+
+    std::span<const ScriptAction> Actions() const { return _actions; }
+    bool Empty() const { return _actions.empty(); }
+
+private:
+    std::vector<ScriptAction> _actions;
+};
+
+}  // namespace stage

@@ -1,0 +1,112 @@
+#include "engine/input/InputScript.h"
+
+#include <gtest/gtest.h>
+
+namespace stage {
+namespace {
+
+using Kind = ScriptAction::Kind;
+
+TEST(InputScriptTest, ReadsEveryActionAndSkipsBlankLinesAndComments) {
+    const char* text =
+        "# a session\n"
+        "\n"
+        "0     tap 100 200\n"
+        "0.5   down 10.5 20\n"
+        "0.6   move 30 40   # drag\n"
+        "0.7   up\r\n"
+        "1     key Space\n"
+        "1     hold A 0.25\n"
+        "2     tap-object UIRoot/Canvas/Button Start\n"
+        "2.5   shot title-01\n"
+        "3     quit\n";
+    std::vector<InputScriptError> errors;
+    InputScript script = InputScript::Parse(text, errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].Describe("s");
+
+    auto actions = script.Actions();
+    ASSERT_EQ(actions.size(), 9u);
+    EXPECT_EQ(actions[0].Type, Kind::Tap);
+    EXPECT_EQ(actions[0].Position, (Vec2{100, 200}));
+    EXPECT_EQ(actions[0].Line, 3);
+    EXPECT_EQ(actions[1].Type, Kind::Down);
+    EXPECT_EQ(actions[1].Position, (Vec2{10.5f, 20}));
+    EXPECT_EQ(actions[2].Type, Kind::Move);
+    EXPECT_EQ(actions[3].Type, Kind::Up);
+    EXPECT_DOUBLE_EQ(actions[3].Time, 0.7);
+    EXPECT_EQ(actions[4].Type, Kind::Key);
+    EXPECT_EQ(actions[4].KeyValue, Key::FromName("Space"));
+    EXPECT_EQ(actions[5].Type, Kind::Hold);
+    EXPECT_DOUBLE_EQ(actions[5].Seconds, 0.25);
+    EXPECT_EQ(actions[6].Type, Kind::TapObject);
+    EXPECT_EQ(actions[6].Argument, "UIRoot/Canvas/Button Start");
+    EXPECT_EQ(actions[7].Type, Kind::Shot);
+    EXPECT_EQ(actions[7].Argument, "title-01");
+    EXPECT_EQ(actions[8].Type, Kind::Quit);
+}
+
+// Each bad line is reported with its number and its text, and one bad line does not hide the
+// next: the whole file is checked before the run starts.
+TEST(InputScriptTest, EveryBadLineIsReportedWithItsNumberAndText) {
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"1 tapp 10 10", "unknown action 'tapp'"},
+        {"x tap 10 10", "the time 'x'"},
+        {"-1 tap 10 10", "the time '-1'"},
+        {"1 tap 10", "expected 'tap X Y'"},
+        {"1 tap 10 ten", "is not two numbers"},
+        {"1 key", "expected 'key NAME'"},
+        {"1 key Spacebar", "no key named 'Spacebar'"},
+        {"1 hold A", "expected 'hold NAME SECONDS'"},
+        {"1 hold A -2", "the hold time '-2'"},
+        {"1 up", "'up' with no finger down"},
+        {"1 move 3 4", "'move' with no finger down"},
+        {"1 shot ../escape", "not a plain file name"},
+        {"1 quit now", "expected 'quit'"},
+        {"1 tap-object", "expected 'tap-object PATH'"},
+        {"1", "expected TIME ACTION ARGS"},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("0 tap 1 1\n# comment\n") + c.line + "\n";
+        std::vector<InputScriptError> errors;
+        InputScript::Parse(text, errors);
+        ASSERT_EQ(errors.size(), 1u) << c.line;
+        EXPECT_EQ(errors[0].Line, 3) << c.line;
+        EXPECT_EQ(errors[0].Text, c.line);
+        std::string described = errors[0].Describe("play.txt");
+        EXPECT_NE(described.find(c.says), std::string::npos) << described;
+        EXPECT_NE(described.find("play.txt:3"), std::string::npos) << described;
+        EXPECT_NE(described.find(c.line), std::string::npos) << described;
+    }
+}
+
+TEST(InputScriptTest, OrderAndFingerStateAreCheckedAcrossLines) {
+    std::vector<InputScriptError> errors;
+    InputScript::Parse(
+        "2 tap 1 1\n"
+        "1 tap 1 1\n"  // earlier than the line before
+        "3 down 1 1\n"
+        "4 down 2 2\n"  // already down
+        "5 bogus\n"
+        "6 up\n",
+        errors);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].Line, 2);
+    EXPECT_NE(errors[0].Message.find("earlier"), std::string::npos);
+    EXPECT_EQ(errors[1].Line, 4);
+    EXPECT_EQ(errors[2].Line, 5);
+}
+
+TEST(InputScriptTest, AnUnreadableFileIsOneError) {
+    std::vector<InputScriptError> errors;
+    InputScript script = InputScript::Load("no/such/script.txt", errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(script.Empty());
+    EXPECT_NE(errors[0].Describe("no/such/script.txt").find("cannot read"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stage

@@ -1,0 +1,149 @@
+#include "engine/input/ScriptedInput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace stage {
+namespace {
+
+constexpr double kDt = 0.1;
+
+class ScriptedInputTest : public ::testing::Test {
+protected:
+    ScriptedInputTest() { Log::SetEcho(false); }
+    ~ScriptedInputTest() override { Log::SetEcho(true); }
+
+    // Installs the script; fails the test if it does not parse.
+    void Play(const char* text) {
+        std::vector<InputScriptError> errors;
+        InputScript script = InputScript::Parse(text, errors);
+        ASSERT_TRUE(errors.empty()) << errors[0].Describe("test");
+        hooks.Warning = [this](std::string_view m) { warnings.emplace_back(m); };
+        hooks.Shot = [this](std::string_view name) { shots.emplace_back(name); };
+        input.SetSource(std::make_unique<ScriptedInput>(std::move(script), hooks));
+    }
+
+    Scene scene;
+    Input& input = Input::Of(scene);
+    ScriptHooks hooks;
+    std::vector<std::string> warnings, shots;
+};
+
+TEST_F(ScriptedInputTest, ATapIsDownForExactlyOneFrame) {
+    Play("0.25 tap 300 400\n");
+    std::vector<int> counts;
+    for (int frame = 0; frame < 5; ++frame) {
+        scene.Frame(kDt);
+        counts.push_back(input.TouchCount());
+        if (input.TouchCount() == 1) {
+            EXPECT_EQ(input.GetTouch(0).Phase, TouchPhase::Began);
+        }
+    }
+    // Frame 3 is the first whose clock (0.3) has reached 0.25.
+    EXPECT_EQ(counts, (std::vector<int>{0, 0, 1, 0, 0}));
+}
+
+TEST_F(ScriptedInputTest, TwoTapsInOneFrameAreTwoFingers) {
+    Play("0 tap 1 1\n0 tap 2 2\n");
+    scene.Frame(kDt);
+    EXPECT_EQ(input.TouchCount(), 2);
+    scene.Frame(kDt);
+    EXPECT_EQ(input.TouchCount(), 0);
+}
+
+TEST_F(ScriptedInputTest, DownMoveUpDragsOneFinger) {
+    Play("0.05 down 10 10\n0.15 move 20 10\n0.25 move 30 15\n0.35 up\n");
+    scene.Frame(kDt);
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).Phase, TouchPhase::Began);
+    scene.Frame(kDt);
+    EXPECT_EQ(input.GetTouch(0).Phase, TouchPhase::Moved);
+    EXPECT_EQ(input.GetTouch(0).Position, (Vec2{20, 10}));
+    scene.Frame(kDt);
+    EXPECT_EQ(input.GetTouch(0).Position, (Vec2{30, 15}));
+    scene.Frame(kDt);
+    EXPECT_EQ(input.TouchCount(), 0);
+    ASSERT_EQ(input.Touches().size(), 1u);
+    EXPECT_EQ(input.Touches()[0].Position, (Vec2{30, 15}));
+}
+
+TEST_F(ScriptedInputTest, KeysAndHeldKeys) {
+    Play("0 key Space\n0 hold D 0.35\n");
+    scene.Frame(kDt);  // 0.1
+    EXPECT_TRUE(input.KeyDown("Space"));
+    EXPECT_TRUE(input.KeyDown("D"));
+    scene.Frame(kDt);  // 0.2
+    EXPECT_TRUE(input.KeyUp("Space"));
+    EXPECT_TRUE(input.KeyHeld("D"));
+    scene.Frame(kDt);  // 0.3
+    EXPECT_TRUE(input.KeyHeld("D"));
+    scene.Frame(kDt);  // 0.4: the hold has ended
+    EXPECT_FALSE(input.KeyHeld("D"));
+    EXPECT_TRUE(input.KeyUp("D"));
+}
+
+// Script time is unscaled: a game paused with a time scale of 0 can still be driven.
+TEST_F(ScriptedInputTest, ATimeScaleOfZeroDoesNotStallTheScript) {
+    Play("0.15 tap 1 1\n");
+    scene.GetTime().SetTimeScale(0);
+    scene.Frame(kDt);
+    scene.Frame(kDt);
+    EXPECT_EQ(input.TouchCount(), 1);
+}
+
+TEST_F(ScriptedInputTest, TapObjectOnAMissingOrInactiveObjectWarnsAndTapsNothing) {
+    SceneObject& root = scene.CreateObject("UIRoot");
+    SceneObject& hidden = scene.CreateObject("Hidden", &root);
+    hidden.SetActive(false);
+    std::vector<std::string> logged;
+    Log::HookId hook = Log::AddHook([&](std::string_view m, std::string_view, LogKind kind) {
+        if (kind == LogKind::Warning) logged.emplace_back(m);
+    });
+    hooks.Locate = [](SceneObject&) { return std::optional<Vec2>(Vec2{5, 5}); };
+    Play("0 tap-object UIRoot/Missing\n0 tap-object Hidden\n");
+    scene.Frame(kDt);
+    Log::RemoveHook(hook);
+
+    EXPECT_EQ(input.TouchCount(), 0);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("UIRoot/Missing"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("line 1"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("inactive"), std::string::npos) << warnings[1];
+    EXPECT_EQ(logged, warnings);
+}
+
+TEST_F(ScriptedInputTest, TapObjectTapsTheCentreTheLocatorGives) {
+    SceneObject& root = scene.CreateObject("UIRoot");
+    scene.CreateObject("Button_Start", &root);
+    std::string located;
+    hooks.Locate = [&](SceneObject& object) {
+        located = object.Name();
+        return std::optional<Vec2>(Vec2{960, 300});
+    };
+    Play("0 tap-object Button_Start\n");
+    scene.Frame(kDt);
+    EXPECT_EQ(located, "Button_Start");
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).Position, (Vec2{960, 300}));
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(ScriptedInputTest, ShotAndQuitReachTheirHooksAndQuitStopsTheScript) {
+    bool quitCalled = false;
+    hooks.Quit = [&] { quitCalled = true; };
+    Play("0 shot first\n0.15 quit\n0.15 tap 1 1\n");
+    scene.Frame(kDt);
+    EXPECT_EQ(shots, (std::vector<std::string>{"first"}));
+    EXPECT_FALSE(scene.QuitRequested());
+    scene.Frame(kDt);
+    EXPECT_TRUE(quitCalled);
+    EXPECT_TRUE(scene.QuitRequested());
+    EXPECT_EQ(input.TouchCount(), 0);
+}
+
+}  // namespace
+}  // namespace stage
