@@ -1,0 +1,76 @@
+#include "engine/render/Camera.h"
+
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
+
+namespace stage {
+
+namespace {
+
+// Depth first, in hierarchy order, without allocating.
+Camera* FirstCamera(SceneObject& object, bool mainOnly) {
+    if (!object.ActiveInHierarchy()) return nullptr;
+    if (Camera* camera = object.Get<Camera>();
+        camera && camera->IsActiveAndEnabled() && (camera->IsMain || !mainOnly))
+        return camera;
+    for (Transform* child : object.GetTransform().Children())
+        if (Camera* found = FirstCamera(child->Object(), mainOnly)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+Camera* Camera::Main(Scene& scene) {
+    for (bool mainOnly : {true, false})
+        for (SceneObject* root : scene.Roots())
+            if (Camera* camera = FirstCamera(*root, mainOnly)) return camera;
+    return nullptr;
+}
+
+void Camera::SetOrthographicSize(float size) {
+    STAGE_ASSERT(size > 0,
+                 "Camera::SetOrthographicSize was given a size that is not positive: ", size);
+    if (size == _orthographicSize) return;
+    _orthographicSize = size;
+    GetScene().MarkVisualChange();
+}
+
+void Camera::SetBackgroundColor(Color color) {
+    if (color == _backgroundColor) return;
+    _backgroundColor = color;
+    GetScene().MarkVisualChange();
+}
+
+float Camera::PixelsPerUnit() const {
+    return Renderer::ScreenSizeOf(GetScene()).y / (2 * _orthographicSize);
+}
+
+Vec2 Camera::ViewSize() const {
+    Vec2 screen = Renderer::ScreenSizeOf(GetScene());
+    return screen / PixelsPerUnit();
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    Vec2 half = Renderer::ScreenSizeOf(GetScene()) / 2;
+    Vec3 position = GetTransform().Position();
+    float ppu = PixelsPerUnit();
+    return {position.x + (screen.x - half.x) / ppu, position.y + (screen.y - half.y) / ppu,
+            position.z + screen.z};
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    Vec2 half = Renderer::ScreenSizeOf(GetScene()) / 2;
+    Vec3 position = GetTransform().Position();
+    float ppu = PixelsPerUnit();
+    return {half.x + (world.x - position.x) * ppu, half.y + (world.y - position.y) * ppu,
+            world.z - position.z};
+}
+
+Ray Camera::ScreenPointToRay(Vec2 screen) const {
+    return {ScreenToWorldPoint(Vec3(screen, 0)), {0, 0, 1}};
+}
+
+}  // namespace stage

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/render/Ray.h"
+
+namespace stage {
+
+class Scene;
+
+// An orthographic camera looking along +z. Its view is 2 x OrthographicSize world units high and
+// as wide as the screen's aspect makes it, centred on the camera's position. Screen points are
+// window pixels with the origin at the bottom left; a screen point's z is a distance in front
+// of the camera.
+class Camera : public Behaviour {
+    STAGE_BEHAVIOUR(Camera, Behaviour)
+public:
+    // The camera the world is drawn through: the first active and enabled camera in hierarchy
+    // order whose IsMain is set, else the first active and enabled one; null when there is none.
+    static Camera* Main(Scene& scene);
+
+    float OrthographicSize() const { return _orthographicSize; }
+    void SetOrthographicSize(float size);
+    Color BackgroundColor() const { return _backgroundColor; }
+    void SetBackgroundColor(Color color);
+
+    // Candidate for the main camera (a UI camera clears it).
+    bool IsMain = true;
+    // The live camera rig places this camera (see CameraRig).
+    bool FollowsRigs = true;
+
+    // World units of the view (width, height) at the current screen size.
+    Vec2 ViewSize() const;
+    // Screen pixels per world unit.
+    float PixelsPerUnit() const;
+
+    Vec3 ScreenToWorldPoint(Vec3 screen) const;
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    // From the camera's plane through the screen point, along the view direction (+z).
+    Ray ScreenPointToRay(Vec2 screen) const;
+
+private:
+    float _orthographicSize = 5.4f;  // 1080 pixels of 100-pixels-per-unit art fill the height
+    Color _backgroundColor = Color::Black();
+};
+
+}  // namespace stage

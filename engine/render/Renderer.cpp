@@ -1,0 +1,476 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraRig.h"
+#include "engine/render/Font.h"
+#include "engine/render/Painter.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteDisplay.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/TextureCache.h"
+
+namespace stage {
+
+namespace {
+
+Renderer::OverlayDraw uiDraw = nullptr;
+
+Uint8 Channel(float value) {
+    return Uint8(std::lround(Clamp01(value) * 255));
+}
+
+struct GlyphKey {
+    uint64_t Font;
+    int Size;
+    char32_t Codepoint;
+    bool operator==(const GlyphKey&) const = default;
+};
+
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& key) const noexcept {
+        uint64_t h = key.Font * 0x9E3779B97F4A7C15ull;
+        h ^= (uint64_t(uint32_t(key.Size)) << 32 | key.Codepoint) + 0x7F4A7C159E3779B9ull +
+             (h << 6) + (h >> 2);
+        return size_t(h);
+    }
+};
+
+void CollectDisplays(SceneObject& object, std::vector<SpriteDisplay*>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    if (SpriteDisplay* display = object.Get<SpriteDisplay>();
+        display && display->IsActiveAndEnabled())
+        out.push_back(display);
+    for (Transform* child : object.GetTransform().Children())
+        CollectDisplays(child->Object(), out);
+}
+
+}  // namespace
+
+// The SDL side: a window and its renderer, or a software renderer drawing into a surface in
+// memory, and the textures uploaded for sprites and glyphs.
+struct Renderer::Backend : Painter {
+    SDL_Window* Window = nullptr;
+    SDL_Renderer* Target = nullptr;
+    SDL_Surface* Surface = nullptr;  // headless only
+    bool VideoStarted = false;
+    int Height = 0;  // for turning bottom-left coordinates into SDL's
+    std::unordered_map<uint64_t, SDL_Texture*> SpriteTextures;
+    std::unordered_map<GlyphKey, SDL_Texture*, GlyphKeyHash> GlyphTextures;
+    std::vector<SDL_Rect> Clips;
+    std::vector<SpriteDisplay*> Displays;
+
+    static std::vector<Backend*>& Live() {
+        static std::vector<Backend*> live;
+        return live;
+    }
+
+    Backend() { Live().push_back(this); }
+    ~Backend() override {
+        std::erase(Live(), this);
+        DropTextures();
+        if (Target) SDL_DestroyRenderer(Target);
+        if (Surface) SDL_FreeSurface(Surface);
+        if (Window) SDL_DestroyWindow(Window);
+        if (VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void DropTextures() {
+        for (auto& [serial, texture] : SpriteTextures)
+            SDL_DestroyTexture(texture);
+        for (auto& [key, texture] : GlyphTextures)
+            SDL_DestroyTexture(texture);
+        SpriteTextures.clear();
+        GlyphTextures.clear();
+    }
+
+    void Forget(uint64_t serial) {
+        if (auto found = SpriteTextures.find(serial); found != SpriteTextures.end()) {
+            SDL_DestroyTexture(found->second);
+            SpriteTextures.erase(found);
+        }
+        std::erase_if(GlyphTextures, [serial](const auto& entry) {
+            if (entry.first.Font != serial) return false;
+            SDL_DestroyTexture(entry.second);
+            return true;
+        });
+    }
+
+    bool MakeOffscreen(int width, int height) {
+        if (Target) SDL_DestroyRenderer(Target);
+        if (Surface) SDL_FreeSurface(Surface);
+        Target = nullptr;
+        Surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (Surface) Target = SDL_CreateSoftwareRenderer(Surface);
+        Height = height;
+        return Target != nullptr;
+    }
+
+    SDL_FRect ToSdl(Rect r) const {
+        return {r.x, float(Height) - r.y - r.height, r.width, r.height};
+    }
+
+    SDL_Texture* TextureOf(const Sprite& sprite) {
+        auto [entry, added] = SpriteTextures.try_emplace(sprite.Serial(), nullptr);
+        if (added) {
+            entry->second = SDL_CreateTextureFromSurface(Target, sprite.Surface());
+            if (entry->second) SDL_SetTextureBlendMode(entry->second, SDL_BLENDMODE_BLEND);
+        }
+        return entry->second;
+    }
+
+    SDL_Texture* TextureOf(const Font& font, int size, char32_t codepoint,
+                           const Font::Glyph& glyph) {
+        auto [entry, added] = GlyphTextures.try_emplace({font.Serial(), size, codepoint}, nullptr);
+        if (added) {
+            entry->second = SDL_CreateTextureFromSurface(Target, glyph.Surface);
+            if (entry->second) SDL_SetTextureBlendMode(entry->second, SDL_BLENDMODE_BLEND);
+        }
+        return entry->second;
+    }
+
+    static void Tint(SDL_Texture* texture, Color color) {
+        SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
+        SDL_SetTextureAlphaMod(texture, Channel(color.a));
+    }
+
+    void DrawSprite(const Sprite& sprite, Rect screen, Rect uv, Color tint, bool flipX) override {
+        SDL_Texture* texture = TextureOf(sprite);
+        if (!texture || screen.Empty() || tint.a <= 0) return;
+        Tint(texture, tint);
+        float w = float(sprite.Width()), h = float(sprite.Height());
+        // uv has its origin at the bottom left; the sprite's rows run from the top.
+        SDL_Rect source{int(std::lround(uv.x * w)), int(std::lround((1 - uv.y - uv.height) * h)),
+                        std::max(1, int(std::lround(uv.width * w))),
+                        std::max(1, int(std::lround(uv.height * h)))};
+        SDL_FRect target = ToSdl(screen);
+        SDL_RenderCopyExF(Target, texture, &source, &target, 0, nullptr,
+                          flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+
+    void FillRect(Rect screen, Color color) override {
+        if (screen.Empty() || color.a <= 0) return;
+        SDL_SetRenderDrawBlendMode(Target, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(Target, Channel(color.r), Channel(color.g), Channel(color.b),
+                               Channel(color.a));
+        SDL_FRect target = ToSdl(screen);
+        SDL_RenderFillRectF(Target, &target);
+    }
+
+    void DrawText(const TextLayout& layout, Vec2 topLeft, float scale, Color color) override {
+        Font* face = layout.GetSettings().Face;
+        if (!face || color.a <= 0 || scale <= 0) return;
+        int size = std::max(1, int(std::lround(layout.GetSettings().FontSize * scale)));
+        // Glyph surfaces are a line high with the baseline at the font's ascent from the top;
+        // the layout's ascent (at its own size) scaled puts it where the layout meant.
+        float baselineShift = std::round(layout.Ascent() * scale - face->Ascent(size));
+        const auto& codepoints = layout.Codepoints();
+        const auto& pen = layout.PenX();
+        const auto& lines = layout.Lines();
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const TextLayout::Line& line = lines[k];
+            float top = float(Height) - (topLeft.y - float(k) * layout.LineHeight() * scale) +
+                        baselineShift;
+            for (uint32_t i = line.First; i < line.End; ++i) {
+                char32_t c = codepoints[i];
+                if (c <= ' ') continue;
+                const Font::Glyph& glyph = face->GetGlyph(c, size);
+                if (!glyph.Surface) continue;
+                SDL_Texture* texture = TextureOf(*face, size, c, glyph);
+                if (!texture) continue;
+                Tint(texture, color);
+                SDL_FRect target{std::round(topLeft.x + (line.Offset + pen[i]) * scale),
+                                 std::round(top), float(glyph.Width), float(glyph.Height)};
+                SDL_RenderCopyF(Target, texture, nullptr, &target);
+            }
+        }
+    }
+
+    void PushClip(Rect screen) override {
+        SDL_FRect f = ToSdl(screen);
+        SDL_Rect clip{int(std::floor(f.x)), int(std::floor(f.y)), int(std::ceil(f.w)),
+                      int(std::ceil(f.h))};
+        if (!Clips.empty()) {
+            SDL_Rect both;
+            if (!SDL_IntersectRect(&clip, &Clips.back(), &both)) both = {0, 0, 0, 0};
+            clip = both;
+        }
+        Clips.push_back(clip);
+        SDL_RenderSetClipRect(Target, &clip);
+    }
+
+    void PopClip() override {
+        if (!Clips.empty()) Clips.pop_back();
+        SDL_RenderSetClipRect(Target, Clips.empty() ? nullptr : &Clips.back());
+    }
+
+    void DrawWorld(Scene& scene, Camera& camera) {
+        Displays.clear();
+        for (SceneObject* root : scene.Roots())
+            CollectDisplays(*root, Displays);
+        std::stable_sort(Displays.begin(), Displays.end(),
+                         [](const SpriteDisplay* a, const SpriteDisplay* b) {
+                             return a->SortingOrder() < b->SortingOrder();
+                         });
+        float ppu = camera.PixelsPerUnit();
+        for (SpriteDisplay* display : Displays) {
+            Sprite* sprite = display->GetSprite().get();
+            if (!sprite) continue;
+            Color color = display->GetColor();
+            if (color.a <= 0) continue;
+            SDL_Texture* texture = TextureOf(*sprite);
+            if (!texture) continue;
+            const Transform& transform = display->GetTransform();
+            Vec3 scale = transform.LossyScale();
+            Vec2 size =
+                Vec2::Scale(sprite->WorldSize(), {std::abs(scale.x), std::abs(scale.y)}) * ppu;
+            if (size.x <= 0 || size.y <= 0) continue;
+            Vec3 center = camera.WorldToScreenPoint(transform.Position());
+            bool flipX = display->FlipX() != (scale.x < 0);
+            bool flipY = scale.y < 0;
+            Tint(texture, color);
+            SDL_FRect target =
+                ToSdl({center.x - size.x / 2, center.y - size.y / 2, size.x, size.y});
+            // World angles turn anticlockwise; SDL's, with y down, clockwise.
+            double angle = -transform.EulerAngles().z;
+            int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(Target, texture, nullptr, &target, angle, nullptr,
+                              SDL_RendererFlip(flip));
+        }
+    }
+};
+
+void ForgetTextures(uint64_t serial) {
+    for (Renderer::Backend* backend : Renderer::Backend::Live())
+        backend->Forget(serial);
+}
+
+Renderer::Renderer(Scene& scene, RendererDef def)
+    : _scene(scene), _backend(std::make_unique<Backend>()) {
+    STAGE_ASSERT(def.Width > 0 && def.Height > 0, "Renderer was given a size of ", def.Width, "x",
+                 def.Height);
+    Sprite::RegisterAssetKind();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    _width = def.Width;
+    _height = def.Height;
+    _headless = true;
+
+    if (!def.Headless) {
+        Backend& b = *_backend;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Log::Warning(Str("No display (", SDL_GetError(), "): running headless"));
+        } else {
+            b.VideoStarted = true;
+            // A window larger than the screen is shrunk, keeping its landscape shape.
+            int width = def.Width, height = def.Height;
+            SDL_Rect usable;
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+                float fit = std::min(
+                    {1.0f, float(usable.w) / float(width), float(usable.h) / float(height)});
+                width = std::max(1, int(float(width) * fit));
+                height = std::max(1, int(float(height) * fit));
+            }
+            b.Window =
+                SDL_CreateWindow(def.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+            if (b.Window) b.Target = SDL_CreateRenderer(b.Window, -1, SDL_RENDERER_ACCELERATED);
+            if (b.Window && !b.Target)
+                b.Target = SDL_CreateRenderer(b.Window, -1, SDL_RENDERER_SOFTWARE);
+            if (!b.Target) {
+                Log::Warning(
+                    Str("The window cannot be created (", SDL_GetError(), "): running headless"));
+                if (b.Window) SDL_DestroyWindow(b.Window);
+                b.Window = nullptr;
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                b.VideoStarted = false;
+            } else {
+                _headless = false;
+                SDL_GetRendererOutputSize(b.Target, &_width, &_height);
+                b.Height = _height;
+            }
+        }
+    }
+    if (_headless && !_backend->MakeOffscreen(_width, _height))
+        Log::Error(Str("The offscreen target cannot be created: ", SDL_GetError()));
+    _scene.MarkVisualChange();
+}
+
+Renderer::~Renderer() = default;
+
+Renderer* Renderer::Of(Scene& scene) {
+    return scene.GetSystem<Renderer>();
+}
+
+Vec2 Renderer::ScreenSizeOf(Scene& scene) {
+    if (Renderer* renderer = Of(scene)) return renderer->ScreenSize();
+    return {1920, 1080};
+}
+
+void Renderer::SetUIDraw(OverlayDraw draw) {
+    uiDraw = draw;
+}
+
+void Renderer::Resize(int width, int height) {
+    STAGE_ASSERT(width > 0 && height > 0, "Renderer::Resize was given a size of ", width, "x",
+                 height);
+    Backend& b = *_backend;
+    if (b.Window) {
+        SDL_SetWindowSize(b.Window, width, height);
+        SDL_GetRendererOutputSize(b.Target, &_width, &_height);
+    } else {
+        // Textures belong to the renderer that is replaced.
+        b.DropTextures();
+        if (!b.MakeOffscreen(width, height))
+            Log::Error(Str("The offscreen target cannot be resized: ", SDL_GetError()));
+        _width = width;
+        _height = height;
+    }
+    b.Height = _height;
+    _scene.MarkVisualChange();
+}
+
+Renderer::SinkId Renderer::AddEventSink(EventSink sink) {
+    STAGE_ASSERT(sink, "Renderer::AddEventSink was given an empty function");
+    SinkId id = _nextSink++;
+    _sinks.emplace_back(id, std::move(sink));
+    return id;
+}
+
+void Renderer::RemoveEventSink(SinkId id) {
+    std::erase_if(_sinks, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Renderer::PumpEvents() {
+    Backend& b = *_backend;
+    if (!b.Window) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) _scene.Quit();
+        if (event.type == SDL_WINDOWEVENT) {
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: {
+                    int width = 0, height = 0;
+                    SDL_GetRendererOutputSize(b.Target, &width, &height);
+                    // A minimised window reports nothing to draw on; keep the last layout.
+                    if (width > 0 && height > 0) {
+                        _width = width;
+                        _height = height;
+                        b.Height = height;
+                    }
+                    _scene.MarkVisualChange();
+                    break;
+                }
+                case SDL_WINDOWEVENT_EXPOSED:
+                    _scene.MarkVisualChange();
+                    break;
+                default:
+                    break;
+            }
+        }
+        // By index: a sink may add or remove sinks.
+        for (size_t i = 0; i < _sinks.size(); ++i) {
+            SinkId id = _sinks[i].first;
+            EventSink sink = _sinks[i].second;
+            sink(event);
+            if (i < _sinks.size() && _sinks[i].first != id) --i;
+        }
+    }
+}
+
+Camera* Renderer::MainCamera() const {
+    return Camera::Main(_scene);
+}
+
+void Renderer::UpdateCameras() {
+    if (_camerasVersion == _scene.VisualVersion()) return;
+    Camera* camera = Camera::Main(_scene);
+    CameraRig* live = CameraRig::Live(_scene);
+    if (camera && live && camera->FollowsRigs) {
+        live->Track();
+        Vec3 rig = live->GetTransform().Position();
+        Transform& transform = camera->GetTransform();
+        Vec3 position = transform.Position();
+        if (rig.x != position.x || rig.y != position.y)
+            transform.SetPosition({rig.x, rig.y, position.z});
+    }
+    _camerasVersion = _scene.VisualVersion();
+}
+
+void Renderer::Draw() {
+    Backend& b = *_backend;
+    if (!b.Target) return;
+    Camera* camera = Camera::Main(_scene);
+    Color background = camera ? camera->BackgroundColor() : Color::Black();
+    SDL_RenderSetClipRect(b.Target, nullptr);
+    b.Clips.clear();
+    SDL_SetRenderDrawColor(b.Target, Channel(background.r), Channel(background.g),
+                           Channel(background.b), 255);
+    SDL_RenderClear(b.Target);
+    if (camera) b.DrawWorld(_scene, *camera);
+    if (uiDraw) uiDraw(_scene, b);
+    SDL_RenderSetClipRect(b.Target, nullptr);
+    _drawnVersion = _scene.VisualVersion();
+    ++_framesDrawn;
+}
+
+void Renderer::OnPhase(FramePhase phase) {
+    if (phase == FramePhase::Input) {
+        PumpEvents();
+        return;
+    }
+    if (phase != FramePhase::Render) return;
+    UpdateCameras();
+    // Offscreen, nobody sees a frame until a screenshot asks for one.
+    if (_headless || !Stale()) return;
+    Draw();
+    SDL_RenderPresent(_backend->Target);
+    ++_framesPresented;
+}
+
+bool Renderer::SaveScreenshot(const std::filesystem::path& png) {
+    Backend& b = *_backend;
+    if (!b.Target) {
+        Log::Error(
+            Str("Screenshot ", png.generic_string(), " cannot be taken: nothing to draw on"));
+        return false;
+    }
+    UpdateCameras();
+    // A window's back buffer is undefined after a present, so a window always draws afresh.
+    if (!_headless || Stale()) Draw();
+
+    std::vector<uint8_t> pixels(size_t(_width) * size_t(_height) * 3);
+    if (SDL_RenderReadPixels(b.Target, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), _width * 3) !=
+        0) {
+        Log::Error(Str("Screenshot ", png.generic_string(), " cannot be read: ", SDL_GetError()));
+        return false;
+    }
+    if (!_headless) {
+        SDL_RenderPresent(b.Target);
+        ++_framesPresented;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), _width, _height, 24,
+                                                              _width * 3, SDL_PIXELFORMAT_RGB24);
+    if (!surface) {
+        Log::Error(Str("Screenshot ", png.generic_string(), ": ", SDL_GetError()));
+        return false;
+    }
+    std::error_code error;
+    if (png.has_parent_path()) std::filesystem::create_directories(png.parent_path(), error);
+    bool saved = IMG_SavePNG(surface, png.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    if (!saved)
+        Log::Error(
+            Str("Screenshot ", png.generic_string(), " cannot be written: ", IMG_GetError()));
+    return saved;
+}
+
+}  // namespace stage

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Rect.h"
+
+union SDL_Event;
+
+namespace stage {
+
+class Camera;
+class CameraRig;
+class Painter;
+
+struct RendererDef {
+    // Draw into memory with SDL's software renderer instead of a window.
+    bool Headless = false;
+    // The window's (or the target's) size in pixels.
+    int Width = 1920;
+    int Height = 1080;
+    std::string Title = "novels";
+};
+
+// Draws the scene: the world through the main camera, then the UI canvases in hierarchy order.
+// A frame is drawn (and, in a window, presented) in the Render phase only when the scene's
+// visual version changed since the last one; a headless renderer draws only for a screenshot.
+// Camera rigs are applied in the Render phase whether or not anything is drawn, so that screen
+// and world conversions never depend on drawing.
+//
+// In a window it also pumps SDL's event queue in the Input phase and hands each event to the
+// registered sinks (the input layer), closes the run on a quit event and follows resizes.
+// If the window cannot be made it says so on stderr and carries on headless.
+class Renderer : public System {
+public:
+    Renderer(Scene& scene, RendererDef def = {});
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The scene's renderer, or null when it has none (unit tests of logic).
+    static Renderer* Of(Scene& scene);
+    // The screen size of the scene's renderer, or the UI reference size (1920x1080) without one,
+    // so that layout and hit testing work the same with or without drawing.
+    static Vec2 ScreenSizeOf(Scene& scene);
+
+    bool Headless() const { return _headless; }
+    Vec2 ScreenSize() const { return {float(_width), float(_height)}; }
+    int ScreenWidth() const { return _width; }
+    int ScreenHeight() const { return _height; }
+    // Changes the window's or the target's size; the UI lays itself out again.
+    void Resize(int width, int height);
+
+    // Writes the screen as an 8-bit RGB PNG, not interlaced, at the screen's size. Draws a fresh
+    // frame first when the last one drawn is out of date. Returns false (and logs why) when the
+    // file cannot be written.
+    bool SaveScreenshot(const std::filesystem::path& png);
+
+    // Receivers of SDL events (the input layer). The renderer owns SDL's video and event
+    // subsystems, so it is the one that drains the queue.
+    using EventSink = std::function<void(const SDL_Event&)>;
+    using SinkId = int;
+    SinkId AddEventSink(EventSink sink);
+    void RemoveEventSink(SinkId id);
+    // Drains SDL's queue into the sinks. Runs in the Input phase; an input system that runs
+    // before the renderer in that phase may call it first, and a second call finds nothing.
+    void PumpEvents();
+
+    // Counts of work done, for tests and benchmarks.
+    uint64_t FramesDrawn() const { return _framesDrawn; }
+    uint64_t FramesPresented() const { return _framesPresented; }
+
+    // The camera the world is drawn through this frame (see Camera::Main).
+    Camera* MainCamera() const;
+
+    // How the UI is drawn over the world. Rendering does not depend on the UI module: the UI
+    // installs its drawing here when its first canvas wakes.
+    using OverlayDraw = void (*)(Scene& scene, Painter& painter);
+    static void SetUIDraw(OverlayDraw draw);
+
+    void OnPhase(FramePhase phase) override;
+
+    // The SDL side, private to Renderer.cpp.
+    struct Backend;
+
+private:
+    void UpdateCameras();
+    void Draw();
+    bool Stale() const { return _drawnVersion != _scene.VisualVersion() || _framesDrawn == 0; }
+
+    Scene& _scene;
+    std::unique_ptr<Backend> _backend;
+    std::vector<std::pair<SinkId, EventSink>> _sinks;
+    SinkId _nextSink = 1;
+    int _width = 0, _height = 0;
+    bool _headless = true;
+    uint64_t _drawnVersion = 0;
+    uint64_t _camerasVersion = 0;
+    uint64_t _framesDrawn = 0;
+    uint64_t _framesPresented = 0;
+};
+
+}  // namespace stage

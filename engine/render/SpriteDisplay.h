@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/data/Assets.h"
+#include "engine/render/Rect.h"
+#include "engine/render/Sprite.h"
+
+namespace stage {
+
+// Shows a sprite in the world, centred on its object, scaled by the object's world scale.
+// Displays draw in the order of SortingOrder, then of the hierarchy (a later one on top).
+// A sprite that failed to load draws nothing (its error was logged when it was loaded).
+class SpriteDisplay : public Behaviour {
+    STAGE_BEHAVIOUR(SpriteDisplay, Behaviour)
+public:
+    const AssetRef<Sprite>& GetSprite() const { return _sprite; }
+    void SetSprite(AssetRef<Sprite> sprite);
+
+    bool FlipX() const { return _flipX; }
+    void SetFlipX(bool flip);
+    Color GetColor() const { return _color; }
+    void SetColor(Color color);
+    float Alpha() const { return _color.a; }
+    void SetAlpha(float alpha) { SetColor(_color.WithAlpha(alpha)); }
+    int SortingOrder() const { return _sortingOrder; }
+    void SetSortingOrder(int order);
+
+    // The world-space rectangle it covers (x, y), or an empty one at its position without a
+    // sprite.
+    Rect WorldBounds() const;
+
+private:
+    AssetRef<Sprite> _sprite;
+    Color _color = Color::White();
+    int _sortingOrder = 0;
+    bool _flipX = false;
+};
+
+}  // namespace stage

@@ -1,0 +1,46 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UITree.h"
+
+namespace stage {
+
+void Canvas::Awake() {
+    InstallUIDrawing();
+}
+
+void Canvas::SetReferenceResolution(Vec2 resolution) {
+    STAGE_ASSERT(resolution.x > 0 && resolution.y > 0,
+                 "Canvas::SetReferenceResolution was given a size that is not positive: ",
+                 resolution.x, "x", resolution.y);
+    if (resolution == _referenceResolution) return;
+    _referenceResolution = resolution;
+    GetScene().MarkVisualChange();
+}
+
+void Canvas::SetMatchWidthOrHeight(float match) {
+    match = Clamp01(match);
+    if (match == _match) return;
+    _match = match;
+    GetScene().MarkVisualChange();
+}
+
+float Canvas::ScaleFactor() const {
+    Vec2 screen = Renderer::ScreenSizeOf(GetScene());
+    if (screen.x <= 0 || screen.y <= 0) return 1;
+    // Blending on a log scale treats a window twice as wide and half as high as the reference
+    // evenly: the halfway blend of the two gives 1.
+    float logWidth = std::log2(screen.x / _referenceResolution.x);
+    float logHeight = std::log2(screen.y / _referenceResolution.y);
+    return std::exp2(Lerp(logWidth, logHeight, _match));
+}
+
+Vec2 Canvas::Size() const {
+    return Renderer::ScreenSizeOf(GetScene()) / ScaleFactor();
+}
+
+}  // namespace stage

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+
+namespace stage {
+
+// Clips the graphics below its object to its own rect, for drawing and for ray casts alike
+// (the viewport of a scroll view). Needs a RectTransform on the same object.
+class RectMask : public Behaviour {
+    STAGE_BEHAVIOUR(RectMask, Behaviour)
+};
+
+}  // namespace stage
