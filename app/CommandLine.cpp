@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <iostream>
 
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLine& out) {
@@ -17,9 +18,36 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     cli.add_option("--save", out.SavePath,
                    "The save database (default: novels/save.db in the user's data folder)")
         ->type_name("PATH");
+    cli.add_option(
+           "--input", out.InputPath,
+           "Play the input script FILE: lines 'TIME ACTION ARGS' (tap X Y, down X Y, move X "
+           "Y, up, key NAME, hold NAME SECONDS, tap-object PATH, shot NAME, quit)")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+
+    std::string size;
+    cli.add_option("--size", size, "Window or offscreen size in pixels (default 1920x1080)")
+        ->type_name("WxH")
+        ->check(
+            [](const std::string& value) -> std::string {
+                int width = 0, height = 0;
+                char x = 0, rest = 0;
+                if (std::sscanf(value.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 ||
+                    (x != 'x' && x != 'X') || width <= 0 || height <= 0 || width > 16384 ||
+                    height > 16384)
+                    return "expected WIDTHxHEIGHT in pixels, such as 1280x720, got '" + value + "'";
+                return {};
+            },
+            "WxH");
+    cli.add_option("--shots", out.ShotsDir, "Write screenshots as PNG files into DIR")
+        ->type_name("DIR");
 
     try {
         cli.parse(argc, argv);
+        if (!size.empty()) {
+            char x = 0;
+            std::sscanf(size.c_str(), "%d%c%d", &out.Width, &x, &out.Height);
+        }
     } catch (const CLI::CallForHelp&) {
         std::cout << cli.help();
         return 0;

@@ -14,6 +14,13 @@ struct CommandLine {
     uint64_t Seed = 1;
     // The save database; empty: the default in the user's data folder.
     std::string SavePath;
+    // An input script played into the input layer (headless runs); empty: none.
+    std::string InputPath;
+    // The window's or the offscreen target's size in pixels (--size WxH).
+    int Width = 1920;
+    int Height = 1080;
+    // Where screenshots go (--shots DIR); empty: none are written.
+    std::string ShotsDir;
 };
 
 // Parses the arguments. Returns an exit status when the program should stop at once (0 after

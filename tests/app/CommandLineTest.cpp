@@ -34,6 +34,7 @@ TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
         {{"--max-frames"}, "--max-frames"},
         {{"--max-frames", "many"}, "--max-frames"},
         {{"--fixed-dt", "-1"}, "--fixed-dt"},
+        {{"--input", "no/such/script.txt"}, "--input"},
     };
     for (const Case& c : cases) {
         CommandLine options;
