@@ -402,6 +402,7 @@ struct Codec<Ref<T>> : PlainCodec<Ref<T>> {
         if (value.is_null()) return;
         PendingRef pending;
         pending.WantsObject = kWantsObject;
+        pending.Wanted = NameOf<T>();
         if constexpr (!kWantsObject)
             pending.Accepts = [](Behaviour& behaviour) {
                 return dynamic_cast<T*>(&behaviour) != nullptr;

@@ -103,6 +103,7 @@ struct PendingRef {
     std::string Path;      // relative to the template's root; "" or "." is the root itself
     std::string TypeName;  // the behaviour type named by "type", or empty
     std::string Pointer;   // where it was written, for the error
+    std::string Wanted;    // the field's target type, for the error
     bool WantsObject = false;
     // Whether a behaviour on the target can be held (null when an object is wanted).
     std::function<bool(Behaviour&)> Accepts;
@@ -136,7 +137,9 @@ public:
     void Push(std::string_view token) { _tokens.push_back(EscapePointerToken(token)); }
     void Push(size_t index) { _tokens.push_back(std::to_string(index)); }
     void Pop() { _tokens.pop_back(); }
-    size_t Depth() const { return _tokens.size(); }
+    // The pointer as escaped tokens, to resume a read at the same place later.
+    const std::vector<std::string>& Tokens() const { return _tokens; }
+    void SetTokens(std::vector<std::string> tokens) { _tokens = std::move(tokens); }
 
 private:
     std::string _file;

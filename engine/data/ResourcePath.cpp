@@ -1,6 +1,7 @@
 #include "engine/data/ResourcePath.h"
 
 #include "engine/core/Log.h"
+#include "engine/data/Assets.h"
 
 namespace stage {
 
@@ -13,6 +14,8 @@ std::filesystem::path& RootStorage() {
 
 void ResourcePath::SetRoot(std::filesystem::path root) {
     RootStorage() = std::move(root);
+    // What was loaded came from the old root.
+    Assets::ClearCache();
 }
 
 const std::filesystem::path& ResourcePath::Root() {
