@@ -436,6 +436,14 @@ void Renderer::OnPhase(FramePhase phase) {
     ++_framesPresented;
 }
 
+void Renderer::DrawFrame() {
+    UpdateCameras();
+    Draw();
+    if (_headless) return;
+    SDL_RenderPresent(_backend->Target);
+    ++_framesPresented;
+}
+
 bool Renderer::SaveScreenshot(const std::filesystem::path& png) {
     Backend& b = *_backend;
     if (!b.Target) {

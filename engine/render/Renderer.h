@@ -62,6 +62,10 @@ public:
     // file cannot be written.
     bool SaveScreenshot(const std::filesystem::path& png);
 
+    // Draws a frame now, changed or not (and presents it in a window). For benchmarks; the
+    // frame loop draws by itself when something changed.
+    void DrawFrame();
+
     // Receivers of SDL events (the input layer). The renderer owns SDL's video and event
     // subsystems, so it is the one that drains the queue.
     using EventSink = std::function<void(const SDL_Event&)>;

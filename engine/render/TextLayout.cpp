@@ -102,8 +102,7 @@ void TextLayout::Set(std::string_view utf8, const Settings& settings) {
     if (firstChange < fromCodepoint) fromCodepoint = firstChange;
 
     _text.assign(utf8);
-    Decode(_text, firstChange < _byteOffsets.size() ? _byteOffsets[firstChange] : _text.size(),
-           firstChange);
+    Decode(_text, common, firstChange);
     FindBreaks(fromCodepoint);
     Flow(fromLine, fromCodepoint);
     Align();

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Scene.h"
+#include "engine/data/ResourcePath.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+namespace stage {
+namespace {
+
+struct RectDef {
+    Vec2 AnchorMin{0.5f, 0.5f}, AnchorMax{0.5f, 0.5f}, Pivot{0.5f, 0.5f};
+    Vec2 Position{};
+    Vec2 SizeDelta{100, 100};
+};
+
+RectTransform& AddRect(Scene& scene, SceneObject* parent, const char* name, RectDef def) {
+    SceneObject& object = scene.CreateObject(name, parent);
+    auto& rect = object.AddBehaviour<RectTransform>();
+    rect.SetAnchors(def.AnchorMin, def.AnchorMax);
+    rect.SetPivot(def.Pivot);
+    rect.SetAnchoredPosition(def.Position);
+    rect.SetSizeDelta(def.SizeDelta);
+    return rect;
+}
+
+void ExpectRect(Rect actual, Rect expected, const std::string& what) {
+    constexpr float kTolerance = 0.01f;
+    EXPECT_NEAR(actual.x, expected.x, kTolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, kTolerance) << what;
+    EXPECT_NEAR(actual.width, expected.width, kTolerance) << what;
+    EXPECT_NEAR(actual.height, expected.height, kTolerance) << what;
+}
+
+// One canvas laid out once, then the window resized under it: every rect must follow.
+TEST(LayoutTest, AnchoredRectsFollowTheWindowUnderAScaledCanvas) {
+    Scene scene;
+    auto& renderer = scene.AddSystem<Renderer>(scene, RendererDef{.Headless = true});
+    SceneObject& canvasObject = scene.CreateObject("Canvas");
+    canvasObject.AddBehaviour<Canvas>();
+    canvasObject.AddBehaviour<RectTransform>();
+
+    RectTransform& stretch =
+        AddRect(scene, &canvasObject, "Stretch",
+                {.AnchorMin = {0, 0}, .AnchorMax = {1, 1}, .SizeDelta = {-100, -100}});
+    RectTransform& topRight = AddRect(scene, &canvasObject, "TopRight",
+                                      {.AnchorMin = {1, 1},
+                                       .AnchorMax = {1, 1},
+                                       .Pivot = {1, 1},
+                                       .Position = {-20, -10},
+                                       .SizeDelta = {200, 100}});
+    RectTransform& center =
+        AddRect(scene, &canvasObject, "Center", {.Position = {100, 0}, .SizeDelta = {400, 300}});
+    RectTransform& leftHalf =
+        AddRect(scene, &center.Object(), "LeftHalf",
+                {.AnchorMin = {0, 0}, .AnchorMax = {0.5f, 1}, .Pivot = {0, 0}, .SizeDelta = {}});
+    RectTransform& scaled =
+        AddRect(scene, &canvasObject, "Scaled",
+                {.AnchorMin = {0, 0}, .AnchorMax = {0, 0}, .Pivot = {0, 0}, .Position = {10, 10}});
+    scaled.GetTransform().SetLocalScale({2, 2, 1});
+    RectTransform& moved = AddRect(scene, &canvasObject, "Moved", {});
+    moved.GetTransform().SetLocalPosition({30, -20, 0});
+
+    struct Case {
+        int Width, Height;
+        Rect Stretch, TopRight, Center, LeftHalf, Scaled, Moved;
+    };
+    const float third = 1.0f / 3;
+    const Case cases[] = {
+        {1920,
+         1080,
+         {50, 50, 1820, 980},
+         {1700, 970, 200, 100},
+         {860, 390, 400, 300},
+         {860, 390, 200, 300},
+         {10, 10, 200, 200},
+         {940, 470, 100, 100}},
+        // Two thirds of the reference: every length shrinks by the same factor.
+        {1280,
+         720,
+         {100 * third, 100 * third, 3640 * third, 1960 * third},
+         {3400 * third, 1940 * third, 400 * third, 200 * third},
+         {1720 * third, 260, 800 * third, 200},
+         {1720 * third, 260, 400 * third, 200},
+         {20 * third, 20 * third, 400 * third, 400 * third},
+         {1880 * third, 940 * third, 200 * third, 200 * third}},
+        // Wider than the reference at the same height: the scale stays 1 and the sides move out.
+        {2560,
+         1080,
+         {50, 50, 2460, 980},
+         {2340, 970, 200, 100},
+         {1180, 390, 400, 300},
+         {1180, 390, 200, 300},
+         {10, 10, 200, 200},
+         {1260, 470, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        renderer.Resize(c.Width, c.Height);
+        std::string at = std::to_string(c.Width) + "x" + std::to_string(c.Height);
+        ExpectRect(stretch.ScreenRect(), c.Stretch, "stretched with margins at " + at);
+        ExpectRect(topRight.ScreenRect(), c.TopRight, "top right corner at " + at);
+        ExpectRect(center.ScreenRect(), c.Center, "centred with an offset at " + at);
+        ExpectRect(leftHalf.ScreenRect(), c.LeftHalf, "left half of its parent at " + at);
+        ExpectRect(scaled.ScreenRect(), c.Scaled, "scaled about its pivot at " + at);
+        ExpectRect(moved.ScreenRect(), c.Moved, "moved by its transform at " + at);
+        // Sizes in reference units do not change with the window.
+        EXPECT_NEAR(leftHalf.Size().x, 200, 0.01f) << at;
+        EXPECT_NEAR(stretch.Size().y, 980, 0.01f) << at;
+    }
+}
+
+TEST(LayoutTest, CanvasScaleBlendsWidthAndHeight) {
+    struct Case {
+        int Width, Height;
+        float Match, Scale;
+    };
+    const Case cases[] = {
+        {1280, 720, 1, 2.0f / 3}, {3840, 1080, 1, 1},
+        {3840, 1080, 0, 2},       {3840, 1080, 0.5f, std::sqrt(2.0f)},
+        {960, 1080, 0, 0.5f},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        scene.AddSystem<Renderer>(
+            scene, RendererDef{.Headless = true, .Width = c.Width, .Height = c.Height});
+        auto& canvas = scene.CreateObject("Canvas").AddBehaviour<Canvas>();
+        canvas.SetMatchWidthOrHeight(c.Match);
+        EXPECT_NEAR(canvas.ScaleFactor(), c.Scale, 1e-4f)
+            << c.Width << "x" << c.Height << " matching " << c.Match;
+        EXPECT_NEAR(canvas.Size().y * canvas.ScaleFactor(), float(c.Height), 0.01f);
+    }
+}
+
+TEST(LayoutTest, SizesAndPointsConvertBetweenScreenAndReferenceUnits) {
+    ResourcePath::SetRoot("tests/fixtures/render");
+    Scene scene;
+    scene.AddSystem<Renderer>(scene, RendererDef{.Headless = true, .Width = 1280, .Height = 720});
+    SceneObject& canvasObject = scene.CreateObject("Canvas");
+    canvasObject.AddBehaviour<Canvas>();
+    canvasObject.AddBehaviour<RectTransform>();
+    RectTransform& bar = AddRect(scene, &canvasObject, "Bar",
+                                 {.AnchorMin = {0, 0}, .AnchorMax = {1, 0}, .Pivot = {0, 0}});
+
+    // Under stretched anchors SetSize still gives the size asked for.
+    bar.SetSize({600, 50});
+    EXPECT_NEAR(bar.Size().x, 600, 0.01f);
+    EXPECT_NEAR(bar.ScreenRect().width, 400, 0.01f);
+
+    // A screen point maps to reference units from the pivot, and back.
+    Vec2 local = bar.ScreenToLocal({200, 20});
+    EXPECT_NEAR(local.x, 300, 0.01f);
+    EXPECT_NEAR(local.y, 30, 0.01f);
+    Vec2 screen = bar.LocalToScreen(local);
+    EXPECT_NEAR(screen.x, 200, 0.01f);
+    EXPECT_NEAR(screen.y, 20, 0.01f);
+
+    // Native size: the sprite's pixels as reference units, whatever the window.
+    SceneObject& picture = scene.CreateObject("Picture", &canvasObject);
+    picture.AddBehaviour<RectTransform>();
+    auto& image = picture.AddBehaviour<Image>();
+    image.SetSprite(AssetRef<Sprite>("Sprites/Halves"));
+    image.SetNativeSize();
+    EXPECT_NEAR(image.GetRectTransform()->Size().x, 40, 0.01f);
+    EXPECT_NEAR(image.GetRectTransform()->Size().y, 20, 0.01f);
+    ResourcePath::SetRoot("content");
+}
+
+TEST(LayoutTest, ChangingALayoutValueMarksTheScreenDirtyOnlyWhenItChanges) {
+    Scene scene;
+    RectTransform& rect = scene.CreateObject("Rect").AddBehaviour<RectTransform>();
+    uint64_t before = scene.VisualVersion();
+    rect.SetAnchoredPosition(rect.AnchoredPosition());
+    rect.SetSizeDelta(rect.SizeDelta());
+    EXPECT_EQ(scene.VisualVersion(), before);
+    rect.SetAnchoredPosition({1, 2});
+    EXPECT_GT(scene.VisualVersion(), before);
+}
+
+}  // namespace
+}  // namespace stage
