@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace stage {
@@ -31,6 +32,8 @@ public:
 
     void Add(DataError error);
     const std::vector<DataError>& Errors() const { return _errors; }
+    // The errors so far, leaving none.
+    std::vector<DataError> Take() { return std::exchange(_errors, {}); }
     // Every error's Text(), one per line.
     std::string Joined() const;
 

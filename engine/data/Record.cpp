@@ -246,25 +246,39 @@ Json SchemaBuilder::RecordRef(const ClassInfo& type) {
     return {{"$ref", "#/definitions/" + type.Name}};
 }
 
+Json SchemaBuilder::Choice(const std::vector<const ClassInfo*>& types, const ClassInfo* fallback) {
+    // One branch per class, chosen by "$type": an editor then checks a value against its own
+    // class only, and offers the class names for "$type".
+    Json names = Json::array(), branches = Json::array();
+    for (const ClassInfo* type : types) {
+        names.push_back(type->Name);
+        branches.push_back({{"if",
+                             {{"properties", {{"$type", {{"const", type->Name}}}}},
+                              {"required", Json::array({"$type"})}}},
+                            {"then", RecordRef(*type)}});
+    }
+    if (fallback)
+        branches.push_back({{"if", {{"not", {{"required", Json::array({"$type"})}}}}},
+                            {"then", RecordRef(*fallback)}});
+    Json schema = {{"type", "object"}, {"properties", {{"$type", {{"enum", names}}}}}};
+    if (!fallback) schema["required"] = Json::array({"$type"});
+    if (!branches.empty()) schema["allOf"] = std::move(branches);
+    return schema;
+}
+
 Json SchemaBuilder::PolymorphicRef(const void* key, const std::string& name) {
     std::string definition = "Any_" + name;
     if (!_definitions.contains(definition)) {
         _definitions[definition] = Json::object();
-        Json choices = Json::array();
-        bool concreteBase = false;
+        std::vector<const ClassInfo*> types;
+        const ClassInfo* fallback = nullptr;
         for (const ClassInfo* type : Records::Implementing(key)) {
             if (type->IsBehaviour()) continue;
-            if (type->Key == key) concreteBase = true;
-            choices.push_back(RecordRef(*type));
+            // A concrete record may leave its "$type" out; an interface may not.
+            if (type->Key == key) fallback = type;
+            types.push_back(type);
         }
-        Json schema = {{"type", "object"}};
-        // A concrete record may leave its "$type" out; an interface may not.
-        if (!concreteBase) schema["required"] = Json::array({"$type"});
-        if (choices.empty())
-            schema["description"] = Str("no class is registered as a ", name);
-        else
-            schema["oneOf"] = std::move(choices);
-        _definitions[definition] = std::move(schema);
+        _definitions[definition] = Choice(types, fallback);
     }
     return {{"$ref", "#/definitions/" + definition}};
 }
@@ -273,12 +287,10 @@ Json SchemaBuilder::BehaviourRef() {
     const std::string definition = "Any_Behaviour";
     if (!_definitions.contains(definition)) {
         _definitions[definition] = Json::object();
-        Json choices = Json::array();
+        std::vector<const ClassInfo*> types;
         for (const ClassInfo* type : Records::All())
-            if (type->CreateBehaviour) choices.push_back(RecordRef(*type));
-        Json schema = {{"type", "object"}, {"required", Json::array({"$type"})}};
-        if (!choices.empty()) schema["oneOf"] = std::move(choices);
-        _definitions[definition] = std::move(schema);
+            if (type->CreateBehaviour) types.push_back(type);
+        _definitions[definition] = Choice(types, nullptr);
     }
     return {{"$ref", "#/definitions/" + definition}};
 }

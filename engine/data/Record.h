@@ -214,6 +214,8 @@ public:
     Json PolymorphicRef(const void* key, const std::string& name);
     // A behaviour of any registered class (templates).
     Json BehaviourRef();
+    // An object of one of `types`, picked by its "$type" (which `fallback`, if any, may omit).
+    Json Choice(const std::vector<const ClassInfo*>& types, const ClassInfo* fallback);
     Json& Definitions() { return _definitions; }
 
 private:

@@ -51,7 +51,7 @@ Template::~Template() = default;
 
 namespace {
 
-std::map<std::string, std::string, std::less<>>& Blocks() {
+std::map<std::string, std::string, std::less<>>& BlockTable() {
     static std::map<std::string, std::string, std::less<>> blocks{{"Rect", "RectTransform"}};
     return blocks;
 }
@@ -88,7 +88,7 @@ std::string BehaviourNames() {
 
 std::string ObjectKeys() {
     std::string out = "Name, Active, Transform, ";
-    for (const auto& [key, type] : Blocks())
+    for (const auto& [key, type] : BlockTable())
         out += key + ", ";
     return out + "Behaviours, Children, $template";
 }
@@ -249,7 +249,7 @@ bool ParseNode(const Json& value, Template::Node& node, ReadContext& context,
             }
         } else if (key == "$template") {
             node.Nested = LoadNested(entry, context);
-        } else if (auto block = Blocks().find(key); block != Blocks().end()) {
+        } else if (auto block = BlockTable().find(key); block != BlockTable().end()) {
             const ClassInfo* type = Records::Find(block->second);
             if (!type || !type->CreateBehaviour) {
                 context.Error(Str("\"", key, "\" needs the behaviour class ", block->second,
@@ -578,7 +578,11 @@ void Template::Walk(Walker& walker) const {
 }
 
 void Template::RegisterBlock(std::string key, std::string className) {
-    Blocks()[std::move(key)] = std::move(className);
+    BlockTable()[std::move(key)] = std::move(className);
+}
+
+std::vector<std::pair<std::string, std::string>> Template::Blocks() {
+    return {BlockTable().begin(), BlockTable().end()};
 }
 
 bool Template::RegisterLoader() {

@@ -73,6 +73,8 @@ public:
     // An object key that stands for the fields of a behaviour class attached before the others
     // ("Rect" is the UI's "RectTransform").
     static void RegisterBlock(std::string key, std::string className);
+    // Every block key with its class name.
+    static std::vector<std::pair<std::string, std::string>> Blocks();
 
     // Hooks the template loader into Assets; run by the variable below in every program that
     // includes this header.
