@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+class b2Fixture;
+
+namespace stage {
+
+class Physics2D;
+class Rigidbody2D;
+
+enum class ShapeKind2D : uint8_t { Box, Circle };
+
+// A collider's outline in its object's frame (the body's frame), with the transform's scale
+// applied.
+struct Shape2D {
+    ShapeKind2D Kind = ShapeKind2D::Box;
+    Vec2 Center;
+    Vec2 HalfExtents;  // boxes
+    float Radius = 0;  // circles
+
+    bool operator==(const Shape2D&) const = default;
+};
+
+// A 2D collision shape. It moves with the Rigidbody2D on its own scene object while that one is
+// enabled; without one it is static and follows its transform when code moves it.
+//
+// A trigger (IsTrigger) lets everything pass and reports contacts instead: when another collider
+// starts or stops overlapping it, every behaviour of both objects gets OnTriggerEnter2D or
+// OnTriggerExit2D (see Physics2D for when). Triggers are found between any two colliders of which
+// at least one has a non-static Rigidbody2D.
+//
+// Fields may be changed at any time; the physics world picks the change up before its next step.
+// The outline follows the object's scale too (uneven scale stretches a box; a circle takes the
+// larger of the x and y scales).
+class Collider2D : public Behaviour {
+    STAGE_BEHAVIOUR(Collider2D, Behaviour)
+
+public:
+    Vec2 Offset;
+    bool IsTrigger = false;
+    // Density sets the mass of a body whose Rigidbody2D asks for it (Mass 0).
+    float Density = 1;
+    float Friction = 0.4f;
+    float Restitution = 0;
+
+    // The Rigidbody2D this collider moves with, or null while it is static.
+    Rigidbody2D* AttachedRigidbody() const;
+
+    virtual Shape2D OutlineAt(Vec2 scale) const = 0;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class Physics2D;
+
+    // Owned by the physics world while this collider is enabled on an active object.
+    b2Fixture* _fixture = nullptr;
+    Shape2D _appliedOutline;
+};
+
+class BoxCollider2D final : public Collider2D {
+    STAGE_BEHAVIOUR(BoxCollider2D, Collider2D)
+
+public:
+    Vec2 Size{1, 1};
+
+    Shape2D OutlineAt(Vec2 scale) const override;
+};
+
+class CircleCollider2D final : public Collider2D {
+    STAGE_BEHAVIOUR(CircleCollider2D, Collider2D)
+
+public:
+    float Radius = 0.5f;
+
+    Shape2D OutlineAt(Vec2 scale) const override;
+};
+
+}  // namespace stage
