@@ -11,8 +11,8 @@ uint64_t nextEnabledOrder = 1;
 void FindLive(SceneObject& object, CameraRig*& best) {
     if (!object.ActiveInHierarchy()) return;
     if (CameraRig* rig = object.Get<CameraRig>(); rig && rig->IsActiveAndEnabled()) {
-        if (!best || rig->Priority > best->Priority ||
-            (rig->Priority == best->Priority && rig->EnabledOrder() > best->EnabledOrder()))
+        if (!best || rig->Priority() > best->Priority() ||
+            (rig->Priority() == best->Priority() && rig->EnabledOrder() > best->EnabledOrder()))
             best = rig;
     }
     for (Transform* child : object.GetTransform().Children())
@@ -26,6 +26,12 @@ CameraRig* CameraRig::Live(Scene& scene) {
     for (SceneObject* root : scene.Roots())
         FindLive(*root, best);
     return best;
+}
+
+void CameraRig::SetPriority(int priority) {
+    if (priority == _priority) return;
+    _priority = priority;
+    GetScene().MarkVisualChange();
 }
 
 void CameraRig::OnEnable() {

@@ -19,7 +19,8 @@ class CameraRig : public Behaviour {
 public:
     static CameraRig* Live(Scene& scene);
 
-    int Priority = 10;
+    int Priority() const { return _priority; }
+    void SetPriority(int priority);
     // What the rig tracks; absent: the rig stays where it is.
     Ref<SceneObject> Follow;
     // Added to the target's position.
@@ -34,6 +35,7 @@ protected:
     void LateUpdate() override { Track(); }
 
 private:
+    int _priority = 10;
     uint64_t _enabledOrder = 0;
 };
 
