@@ -9,6 +9,39 @@
 
 namespace stage {
 
+namespace {
+
+// Brings a point and a direction from world space into `transform`'s local space in one walk
+// down the chain (Transform::InverseTransformPoint twice would walk it twice). False when a
+// scale on the way is 0: the shape is collapsed, and its local space would stretch to infinity.
+bool ToLocalSpace(const Transform& transform, Vec3& point, Vec3& direction) {
+    if (const Transform* parent = transform.Parent())
+        if (!ToLocalSpace(*parent, point, direction)) return false;
+    Vec3 scale = transform.LocalScale();
+    if (scale.x == 0 || scale.y == 0 || scale.z == 0) return false;
+    point = point - transform.LocalPosition();
+    // Most objects of a 2D scene are not turned at all.
+    if (Quat rotation = transform.LocalRotation(); rotation != Quat{}) {
+        point = rotation.Inverse().Rotate(point);
+        direction = rotation.Inverse().Rotate(direction);
+    }
+    point = {point.x / scale.x, point.y / scale.y, point.z / scale.z};
+    direction = {direction.x / scale.x, direction.y / scale.y, direction.z / scale.z};
+    return true;
+}
+
+// Brings a local point to world space and gathers the scale of the chain, in one walk up it.
+void ToWorldSpace(const Transform& transform, Vec3& point, Vec3& scale) {
+    for (const Transform* t = &transform; t; t = t->Parent()) {
+        point = Vec3::Scale(t->LocalScale(), point);
+        if (Quat rotation = t->LocalRotation(); rotation != Quat{}) point = rotation.Rotate(point);
+        point += t->LocalPosition();
+        scale = Vec3::Scale(scale, t->LocalScale());
+    }
+}
+
+}  // namespace
+
 void Collider::OnEnable() {
     if (Layers::Bit(Layer) == 0)
         Log::Error(Str(Type()->Name, " on '", Object().Name(), "' has layer ", Layer,
@@ -21,16 +54,10 @@ void Collider::OnDisable() {
 }
 
 std::optional<float> BoxCollider::IntersectRay(const Ray& ray, float maxDistance) const {
-    const Transform& transform = GetTransform();
-    // A zero scale collapses the box to nothing; the inverse transform would instead stretch
-    // it to infinity along that axis.
-    Vec3 scale = transform.LossyScale();
-    if (scale.x == 0 || scale.y == 0 || scale.z == 0) return std::nullopt;
-
     // In local space the box is axis-aligned. The map is affine, so the ray parameter (the
     // world distance) carries over unchanged.
-    Vec3 origin = transform.InverseTransformPoint(ray.Origin);
-    Vec3 direction = transform.InverseTransformPoint(ray.Origin + ray.Direction) - origin;
+    Vec3 origin = ray.Origin, direction = ray.Direction;
+    if (!ToLocalSpace(GetTransform(), origin, direction)) return std::nullopt;
     Vec3 half{std::abs(Size.x) * 0.5f, std::abs(Size.y) * 0.5f, std::abs(Size.z) * 0.5f};
     Vec3 low = Center - half, high = Center + half;
 
@@ -57,12 +84,12 @@ std::optional<float> BoxCollider::IntersectRay(const Ray& ray, float maxDistance
 }
 
 std::optional<float> SphereCollider::IntersectRay(const Ray& ray, float maxDistance) const {
-    const Transform& transform = GetTransform();
-    Vec3 scale = transform.LossyScale();
+    Vec3 center = Center, scale{1, 1, 1};
+    ToWorldSpace(GetTransform(), center, scale);
     float radius = Radius * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
     if (!(radius > 0)) return std::nullopt;
 
-    Vec3 toOrigin = ray.Origin - transform.TransformPoint(Center);
+    Vec3 toOrigin = ray.Origin - center;
     float along = Vec3::Dot(toOrigin, ray.Direction);
     float outside = Vec3::Dot(toOrigin, toOrigin) - radius * radius;
     if (outside < 0) return std::nullopt;  // starts inside
