@@ -41,9 +41,22 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
             "WxH");
     cli.add_option("--shots", out.ShotsDir, "Write screenshots as PNG files into DIR")
         ->type_name("DIR");
+    cli.add_option("--content", out.ContentDir,
+                   "The resource root (default: ./content, else the source tree's content)")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory);
+    CLI::App* lint = cli.add_subcommand(
+        "lint",
+        "Check every content file under DIR (default: the resource root); exit 1 on errors");
+    lint->add_option("DIR", out.LintDir, "The resource root to check")->type_name("DIR");
+    CLI::App* schema = cli.add_subcommand(
+        "schema", "Print the JSON Schema of content files (novels schema > content.schema.json)");
+    cli.require_subcommand(0, 1);
 
     try {
         cli.parse(argc, argv);
+        if (lint->parsed()) out.Tool = CommandLine::ToolKind::Lint;
+        if (schema->parsed()) out.Tool = CommandLine::ToolKind::Schema;
         if (!size.empty()) {
             char x = 0;
             std::sscanf(size.c_str(), "%d%c%d", &out.Width, &x, &out.Height);

@@ -21,6 +21,12 @@ struct CommandLine {
     int Height = 1080;
     // Where screenshots go (--shots DIR); empty: none are written.
     std::string ShotsDir;
+    // The resource root (--content DIR); empty: ./content if present, else the source tree's.
+    std::string ContentDir;
+    // An authoring tool to run instead of the game: `novels lint [DIR]`, `novels schema`.
+    enum class ToolKind { None, Lint, Schema };
+    ToolKind Tool = ToolKind::None;
+    std::string LintDir;  // empty: the resource root
 };
 
 // Parses the arguments. Returns an exit status when the program should stop at once (0 after

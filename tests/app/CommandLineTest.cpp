@@ -46,6 +46,33 @@ TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
     }
 }
 
+TEST(CommandLineTest, ReadsTheContentRootAndTheAuthoringTools) {
+    struct Case {
+        std::vector<const char*> args;
+        CommandLine::ToolKind tool;
+        const char* content;
+        const char* lintDir;
+    };
+    const Case cases[] = {
+        {{"--content", "tests"}, CommandLine::ToolKind::None, "tests", ""},
+        {{"lint"}, CommandLine::ToolKind::Lint, "", ""},
+        {{"--content", "tests", "lint", "app"}, CommandLine::ToolKind::Lint, "tests", "app"},
+        {{"schema"}, CommandLine::ToolKind::Schema, "", ""},
+    };
+    for (const Case& c : cases) {
+        CommandLine options;
+        EXPECT_FALSE(Parse(c.args, options));
+        EXPECT_EQ(options.Tool, c.tool);
+        EXPECT_EQ(options.ContentDir, c.content);
+        EXPECT_EQ(options.LintDir, c.lintDir);
+    }
+
+    CommandLine options;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Parse({"--content", "no/such/folder"}, options), 2);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("--content"), std::string::npos);
+}
+
 TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     CommandLine options;
     ::testing::internal::CaptureStdout();
