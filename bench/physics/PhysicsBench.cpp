@@ -123,7 +123,7 @@ void BM_RaycastNonAlloc(benchmark::State& state) {
     std::array<RaycastHit, 64> hits;
     uint64_t before = allocations.load();
     for (auto _ : state) {
-        size_t count = physics.RaycastNonAlloc(Ray({0, 0, -10}, {0, 0, 1}), hits);
+        size_t count = physics.RaycastNonAlloc(Ray{{0, 0, -10}, {0, 0, 1}}, hits);
         benchmark::DoNotOptimize(count);
     }
     state.counters["allocs_per_cast"] =
@@ -137,7 +137,7 @@ void BM_RaycastAll(benchmark::State& state) {
     Physics3D& physics = Physics3D::Get(scene);
     uint64_t before = allocations.load();
     for (auto _ : state) {
-        auto hits = physics.RaycastAll(Ray({0, 0, -10}, {0, 0, 1}));
+        auto hits = physics.RaycastAll(Ray{{0, 0, -10}, {0, 0, 1}});
         benchmark::DoNotOptimize(hits.data());
     }
     state.counters["allocs_per_cast"] =

@@ -5,7 +5,8 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
-#include "engine/physics/Ray.h"
+// Ray is a plain value type shared with the camera; only its header is used, not the renderer.
+#include "engine/render/Ray.h"
 
 namespace stage {
 

@@ -23,7 +23,7 @@ void Physics3D::Unregister(Collider& collider) {
 template <typename Sink>
 void Physics3D::Cast(const Ray& ray, float maxDistance, uint32_t layerMask, Sink&& sink) const {
     if (!(maxDistance >= 0)) return;
-    Ray unit(ray.Origin, ray.Direction);
+    const Ray unit{ray.Origin, ray.Direction.Normalized()};
     if (unit.Direction == Vec3{}) return;
     for (Collider* collider : _colliders) {
         if ((layerMask & Layers::Bit(collider->Layer)) == 0) continue;

@@ -8,7 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Ray.h"
+#include "engine/render/Ray.h"
 
 namespace stage {
 

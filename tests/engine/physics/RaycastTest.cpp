@@ -16,7 +16,7 @@ namespace {
 
 // Camera rays of a 2D game: from in front of the scene, straight along +z.
 Ray CameraRay(float x, float y) {
-    return Ray({x, y, -10}, {0, 0, 1});
+    return Ray{{x, y, -10}, {0, 0, 1}};
 }
 
 class Raycasts : public ::testing::Test {
@@ -59,6 +59,10 @@ TEST_F(Raycasts, AllHitsComeNearestFirstWithTiesInEnablingOrder) {
     EXPECT_FLOAT_EQ(hits[3].Distance, 12);
     EXPECT_FLOAT_EQ(hits[3].Point.z, 2);
     EXPECT_FLOAT_EQ(hits[4].Point.z, 4.5f);
+
+    std::vector<RaycastHit> longer = Physics().RaycastAll(Ray{{0, 0, -10}, {0, 0, 3}});
+    ASSERT_EQ(longer.size(), 5u);
+    EXPECT_FLOAT_EQ(longer[0].Distance, 7.5f) << "a direction longer than 1 scaled the distances";
 }
 
 struct MaskCase {
@@ -239,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Parents, Placement,
                                            false,
                                            {0, 0, 0},
                                            {2, 2, 2},
-                                           Ray({-10, 0, 0}, {1, 0, 0}),
+                                           Ray{{-10, 0, 0}, {1, 0, 0}},
                                            10 - std::sqrt(2.0f)}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -256,7 +260,7 @@ TEST_F(Raycasts, WhatACastDoesNotSee) {
     MakeBox("seen", {0, 0, 5});
 
     EXPECT_EQ(Names(Physics().RaycastAll(CameraRay(0, 0), 30)), std::vector<std::string>{"seen"});
-    EXPECT_EQ(Names(Physics().RaycastAll(Ray({0, 0, -10}, {0, 0, 0}))), std::vector<std::string>{})
+    EXPECT_EQ(Names(Physics().RaycastAll(Ray{{0, 0, -10}, {0, 0, 0}})), std::vector<std::string>{})
         << "a ray without a direction";
     EXPECT_EQ(Physics().ColliderCount(), 5u)
         << "only enabled colliders on active objects are listed";
