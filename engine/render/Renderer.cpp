@@ -305,6 +305,14 @@ Renderer::Renderer(Scene& scene, RendererDef def)
 
 Renderer::~Renderer() = default;
 
+std::string Renderer::DisplayProblem() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+    std::string problem;
+    if (SDL_GetNumVideoDisplays() < 1) problem = "the video driver reports no display";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return problem;
+}
+
 Renderer* Renderer::Of(Scene& scene) {
     return scene.GetSystem<Renderer>();
 }

@@ -44,6 +44,10 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Why no window can be opened here (no display, no video driver), or empty when one can.
+    // Lets a program decide on a headless run before it builds its scene.
+    static std::string DisplayProblem();
+
     // The scene's renderer, or null when it has none (unit tests of logic).
     static Renderer* Of(Scene& scene);
     // The screen size of the scene's renderer, or the UI reference size (1920x1080) without one,

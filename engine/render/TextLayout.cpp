@@ -13,7 +13,7 @@ namespace {
 
 // How far before a line's start the line breaker is restarted: the rules look back over a few
 // characters (spaces after a quotation mark, say), never over a mandatory break.
-constexpr uint32_t kBreakContext = 32;
+constexpr uint32_t kBreakContext = 16;
 
 bool IsSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0;
@@ -101,11 +101,30 @@ void TextLayout::Set(std::string_view utf8, const Settings& settings) {
     uint32_t fromCodepoint = _lines.empty() ? 0 : _lines[fromLine].First;
     if (firstChange < fromCodepoint) fromCodepoint = firstChange;
 
+    // Typing onto the last line resumes its walk where it stopped instead of walking it again,
+    // so a step costs the same at the end of a long line as at its start.
+    uint32_t oldCount = uint32_t(_codepoints.size());
+    bool resume = extension && oldCount > 0 && !_lines.empty() && fromLine + 1 == _lines.size() &&
+                  _lines.back().End == oldCount && _lines.back().First < oldCount &&
+                  !IsNewline(_codepoints[oldCount - 1]);
+
     _text.assign(utf8);
     Decode(_text, common, firstChange);
-    FindBreaks(fromCodepoint);
-    Flow(fromLine, fromCodepoint);
-    Align();
+    // An extension changes only the verdict after the old last code point and those after it.
+    FindBreaks(extension && firstChange > 0 ? firstChange - 1 : fromCodepoint);
+    if (resume) {
+        uint32_t lastBreak = UINT32_MAX;
+        for (uint32_t i = oldCount; i > _lines.back().First; --i)
+            if (_breaks[i - 1] == LINEBREAK_ALLOWBREAK) {
+                lastBreak = i - 1;
+                break;
+            }
+        Flow(fromLine, fromCodepoint,
+             {oldCount, _penX[oldCount - 1] + _advance[oldCount - 1], lastBreak});
+    } else {
+        Flow(fromLine, fromCodepoint, {fromCodepoint, 0, UINT32_MAX});
+    }
+    Align(fromLine);
 }
 
 void TextLayout::Decode(std::string_view utf8, size_t fromByte, uint32_t fromCodepoint) {
@@ -140,7 +159,7 @@ void TextLayout::FindBreaks(uint32_t from) {
     std::copy(_breakScratch.begin() + (from - start), _breakScratch.end(), _breaks.begin() + from);
 }
 
-void TextLayout::Flow(size_t fromLine, uint32_t fromCodepoint) {
+void TextLayout::Flow(size_t fromLine, uint32_t fromCodepoint, Walk start) {
     _lines.resize(fromLine);
     uint32_t count = uint32_t(_codepoints.size());
     if (count == 0) return;
@@ -153,8 +172,14 @@ void TextLayout::Flow(size_t fromLine, uint32_t fromCodepoint) {
         // at the last break opportunity before it (or before it, when the line has none).
         float pen = 0;
         uint32_t lastBreak = UINT32_MAX;  // the line may end after this code point
+        uint32_t first = lineStart;
+        if (lineStart == fromCodepoint && start.Index > lineStart) {
+            pen = start.Pen;
+            lastBreak = start.LastBreak;
+            first = start.Index;
+        }
         uint32_t end = count, next = count;
-        for (uint32_t i = lineStart; i < count; ++i) {
+        for (uint32_t i = first; i < count; ++i) {
             char32_t c = _codepoints[i];
             _penX[i] = pen;
             ++_codepointsLaidOut;
@@ -192,9 +217,10 @@ void TextLayout::Flow(size_t fromLine, uint32_t fromCodepoint) {
     }
 }
 
-void TextLayout::Align() {
+void TextLayout::Align(size_t fromLine) {
     float box = _settings.MaxWidth;
-    for (Line& line : _lines) {
+    for (size_t k = fromLine; k < _lines.size(); ++k) {
+        Line& line = _lines[k];
         switch (_settings.Align) {
             case HorizontalAlign::Left:
                 line.Offset = 0;

@@ -62,9 +62,16 @@ public:
 
 private:
     void Decode(std::string_view utf8, size_t fromByte, uint32_t fromCodepoint);
+    // Where a line's greedy walk starts: at the line's first code point with an empty pen, or
+    // further on when a typed line resumes.
+    struct Walk {
+        uint32_t Index;
+        float Pen;
+        uint32_t LastBreak;
+    };
     void FindBreaks(uint32_t from);
-    void Flow(size_t fromLine, uint32_t fromCodepoint);
-    void Align();
+    void Flow(size_t fromLine, uint32_t fromCodepoint, Walk start);
+    void Align(size_t fromLine);
 
     std::string _text;
     Settings _settings;

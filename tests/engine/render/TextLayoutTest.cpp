@@ -136,25 +136,23 @@ TEST_F(TextLayoutTest, IncrementalLayoutMatchesAFreshOne) {
     }
 }
 
-TEST_F(TextLayoutTest, TypingLaysOutOnlyTheLastLine) {
+TEST_F(TextLayoutTest, TypingLaysOutEachCharacterOnceAndAWrappedLineOnceMore) {
     std::string text;
     for (int i = 0; i < 40; ++i)
         text += "这是一段很长的对话，";  // 400 code points
     TextLayout layout;
     TextLayout::Settings settings = Wrapped(Width(U"一二三四五六七八九十一二三四五六七八九十"));
-    std::u32string all;
     size_t byte = 0;
-    uint64_t lastStep = 0;
     while (byte < text.size()) {
         byte += (uint8_t(text[byte]) >= 0xE0) ? 3 : 1;
-        uint64_t before = layout.CodepointsLaidOut();
         layout.Set(std::string_view(text).substr(0, byte), settings);
-        lastStep = layout.CodepointsLaidOut() - before;
     }
     ASSERT_EQ(layout.Codepoints().size(), 400u);
-    EXPECT_GT(layout.Lines().size(), 10u);
-    // One line holds 20 characters; the last step lays out that line, not the whole text.
-    EXPECT_LE(lastStep, 21u);
+    size_t lines = layout.Lines().size();
+    EXPECT_GE(lines, 20u);
+    // Each typed character is walked once; a step that wraps walks the new line's few
+    // characters again. Laying the whole text out at every step would walk 80,200.
+    EXPECT_LE(layout.CodepointsLaidOut(), 400 + lines * 21);
 }
 
 }  // namespace
