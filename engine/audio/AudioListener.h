@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+
+namespace stage {
+
+// The place the scene's sound is heard from: distances and directions of three-dimensional
+// sources are measured from its object's position. With several enabled, the most recently
+// enabled one listens.
+class AudioListener : public Behaviour {
+    STAGE_BEHAVIOUR(AudioListener, Behaviour)
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace stage
