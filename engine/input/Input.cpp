@@ -83,6 +83,14 @@ bool Input::KeyUp(Key key) const {
     return Contains(_keysUp, key);
 }
 
+void Input::SetTextInput(bool on) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
 void Input::Feed(InputEvent event) {
     _queue.push_back(std::move(event));
 }
@@ -93,6 +101,7 @@ void Input::SetSource(std::unique_ptr<InputSource> source) {
 
 void Input::OnPhase(FramePhase phase) {
     if (phase != FramePhase::Input) return;
+    if (_pump) _pump();
     if (_source) _source->Poll(*this, _scene);
     BeginFrameState();
     ApplyQueued();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -159,6 +160,9 @@ public:
     bool KeyUp(Key key) const;    // was released this frame
     // UTF-8 text typed during this frame.
     std::string_view TypedText() const { return _typedText; }
+    // Asks the platform for keyboard text input (an on-screen keyboard on a phone) while a text
+    // field is being edited. Without a window this changes nothing.
+    void SetTextInput(bool on);
 
     // Queues an event for the next Input phase.
     void Feed(InputEvent event);
@@ -166,6 +170,10 @@ public:
     // are scaled to the window under the finger; `ScreenSize` is used when SDL knows no window.
     void OnSdlEvent(const SDL_Event& event);
     void SetScreenSize(Vec2 size) { _screenSize = size; }
+
+    // Called first in every Input phase to drain the platform's event queue into OnSdlEvent (the
+    // renderer owns that queue), so that events reach this frame whatever the systems' order.
+    void SetEventPump(std::function<void()> pump) { _pump = std::move(pump); }
 
     // Installs a source polled at the start of every Input phase (null removes it).
     void SetSource(std::unique_ptr<InputSource> source);
@@ -185,6 +193,7 @@ private:
 
     Scene& _scene;
     std::unique_ptr<InputSource> _source;
+    std::function<void()> _pump;
     std::vector<InputEvent> _queue, _processing;
     std::vector<Touch> _touches;
     int _downCount = 0;

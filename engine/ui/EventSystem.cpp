@@ -1,0 +1,184 @@
+#include "engine/ui/EventSystem.h"
+
+#include <exception>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Raycast.h"
+#include "engine/ui/RectTransform.h"
+
+namespace stage {
+
+EventSystem::EventSystem(Scene& scene) : _scene(scene), _input(Input::Of(scene)) {
+    _hits.reserve(16);
+    _receivers.reserve(4);
+}
+
+EventSystem::~EventSystem() = default;
+
+EventSystem* EventSystem::Current(Scene& scene) {
+    return scene.GetSystem<EventSystem>();
+}
+
+EventSystem& EventSystem::Of(Scene& scene) {
+    if (EventSystem* system = scene.GetSystem<EventSystem>()) return *system;
+    return scene.AddSystem<EventSystem>(scene);
+}
+
+EventSystem& EventSystem::Install(Scene& scene) {
+    Input& input = Input::Of(scene);
+    if (Renderer* renderer = Renderer::Of(scene)) {
+        renderer->AddEventSink([&input](const SDL_Event& event) { input.OnSdlEvent(event); });
+        input.SetEventPump([renderer] { renderer->PumpEvents(); });
+        input.SetScreenSize(renderer->ScreenSize());
+    }
+    return Of(scene);
+}
+
+std::optional<Vec2> EventSystem::ScreenCentreOf(SceneObject& object) {
+    RectTransform* rect = object.Get<RectTransform>();
+    if (!rect) return std::nullopt;
+    return rect->ScreenRect().Center();
+}
+
+void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<Graphic*>& out) const {
+    stage::RaycastAll(_scene, screenPoint, out);
+}
+
+Graphic* EventSystem::Topmost(Vec2 position) {
+    stage::RaycastAll(_scene, position, _hits);
+    return _hits.empty() ? nullptr : _hits.front();
+}
+
+template <typename Handler>
+SceneObject* EventSystem::FindReceiver(SceneObject* from) {
+    for (SceneObject* object = from; object; object = object->Parent())
+        for (Behaviour* behaviour : object->Behaviours())
+            if (behaviour->IsActiveAndEnabled() && dynamic_cast<Handler*>(behaviour)) return object;
+    return nullptr;
+}
+
+// Calls every enabled behaviour on `target` that implements Handler. A reaction may destroy or
+// disable anything, its own object included, so each receiver is checked again before its call;
+// one that throws is logged and the others still run.
+template <typename Handler, typename Call>
+void EventSystem::Deliver(const Ref<SceneObject>& target, Call call) {
+    SceneObject* object = target.get();
+    if (!object) return;
+    std::vector<Ref<Behaviour>> receivers = std::move(_receivers);
+    receivers.clear();
+    for (Behaviour* behaviour : object->Behaviours())
+        if (dynamic_cast<Handler*>(behaviour)) receivers.emplace_back(behaviour);
+    for (const Ref<Behaviour>& receiver : receivers) {
+        Behaviour* behaviour = receiver.get();
+        if (!behaviour || !behaviour->IsActiveAndEnabled()) continue;
+        try {
+            call(*dynamic_cast<Handler*>(behaviour));
+        } catch (const std::exception& e) {
+            Log::Exception(
+                Str("a UI event reaction on '", behaviour->Object().Name(), "' threw: ", e.what()));
+        }
+    }
+    _receivers = std::move(receivers);
+}
+
+void EventSystem::OnPhase(FramePhase phase) {
+    if (phase != FramePhase::Input) return;
+    if (!Enabled) {
+        if (_pressing) Release(_event.Position, true);
+        return;
+    }
+
+    if (!_pressing) {
+        for (const Touch& touch : _input.Touches()) {
+            if (touch.Phase != TouchPhase::Began) continue;
+            Press(touch.Position, touch.Id);
+            // A tap that is lifted in its own frame is not possible (the input layer holds every
+            // press for a frame), so the release comes in a later frame.
+            break;
+        }
+        return;
+    }
+
+    const Touch* followed = nullptr;
+    for (const Touch& touch : _input.Touches())
+        if (touch.Id == _event.PointerId) followed = &touch;
+    if (!followed) {
+        Release(_event.Position, false);
+        return;
+    }
+    if (!(followed->Position == _event.Position)) Move(followed->Position);
+    if (followed->Phase == TouchPhase::Ended) Release(followed->Position, false);
+}
+
+void EventSystem::Press(Vec2 position, int64_t pointerId) {
+    Graphic* hit = Topmost(position);
+    SceneObject* object = hit ? &hit->Object() : nullptr;
+
+    _pressing = true;
+    _dragging = false;
+    _dragTaken = false;
+    _event = {};
+    _event.PointerId = pointerId;
+    _event.Position = position;
+    _event.PressPosition = position;
+    _event.PressGraphic = hit;
+    _event.PressObject = object;
+    _downTarget = FindReceiver<IPointerDownHandler>(object);
+    _upTarget = FindReceiver<IPointerUpHandler>(object);
+    _clickTarget = FindReceiver<IPointerClickHandler>(object);
+    _dragTarget = FindReceiver<IDragHandler>(object);
+
+    Deliver<IPointerDownHandler>(_downTarget,
+                                 [this](IPointerDownHandler& h) { h.OnPointerDown(_event); });
+}
+
+void EventSystem::Move(Vec2 position) {
+    _event.Delta = position - _event.Position;
+    _event.Position = position;
+    if (!_dragTarget) return;
+    if (!_dragging) {
+        if (Vec2::Distance(position, _event.PressPosition) < DragThreshold) return;
+        _dragging = _dragTaken = true;
+        _event.Dragging = true;
+        Deliver<IDragHandler>(_dragTarget, [this](IDragHandler& h) { h.OnDragBegin(_event); });
+    }
+    Deliver<IDragHandler>(_dragTarget, [this](IDragHandler& h) { h.OnDrag(_event); });
+}
+
+void EventSystem::Release(Vec2 position, bool cancelled) {
+    _event.Delta = position - _event.Position;
+    _event.Position = position;
+    _pressing = false;
+
+    Deliver<IPointerUpHandler>(_upTarget, [this](IPointerUpHandler& h) { h.OnPointerUp(_event); });
+
+    // A click needs the pointer still over the object that takes it.
+    if (!cancelled && !_dragTaken && _clickTarget) {
+        Graphic* hit = Topmost(position);
+        SceneObject* over = hit ? &hit->Object() : nullptr;
+        SceneObject* clicked = _clickTarget.get();
+        bool inside = false;
+        for (SceneObject* up = over; up && clicked; up = up->Parent())
+            if (up == clicked) inside = true;
+        if (inside)
+            Deliver<IPointerClickHandler>(
+                _clickTarget, [this](IPointerClickHandler& h) { h.OnPointerClick(_event); });
+    }
+
+    if (_dragging) {
+        _dragging = false;
+        Deliver<IDragHandler>(_dragTarget, [this](IDragHandler& h) { h.OnDragEnd(_event); });
+    }
+    _event.Dragging = false;
+    _downTarget.Reset();
+    _upTarget.Reset();
+    _clickTarget.Reset();
+    _dragTarget.Reset();
+}
+
+}  // namespace stage

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/PointerEvents.h"
+
+namespace stage {
+
+class Behaviour;
+class Graphic;
+class Input;
+class SceneObject;
+
+// The UI's pointer dispatch, fed by the input layer. It follows one pointer, the first touch
+// (a mouse click arrives as a touch): at the press it ray casts every UI graphic at the pointer
+// and takes the topmost, then finds among it and its ancestors the receivers of pointer down,
+// pointer up, click and drag (see PointerEvents.h); those receivers keep the press until the
+// release, wherever the pointer goes. A click needs the release over the object that would take
+// it and no drag in between: a press that is dragged off a button and released elsewhere does
+// not click it.
+//
+// It runs in the Input phase, right after the input layer (which it adds to the scene first when
+// the scene has none), so reactions to taps run before the frame's updates.
+class EventSystem : public System {
+public:
+    explicit EventSystem(Scene& scene);
+    ~EventSystem() override;
+
+    // The scene's event system, or null when it has none.
+    static EventSystem* Current(Scene& scene);
+    // The scene's event system; one is added when the scene has none.
+    static EventSystem& Of(Scene& scene);
+    // Readies a scene for play: the input layer, fed by the renderer's SDL events when the scene
+    // has a renderer, and the event system.
+    static EventSystem& Install(Scene& scene);
+
+    // The centre of an object's on-screen rect (window pixels, origin bottom left), or none when
+    // it has no RectTransform. The scripted input's `tap-object` uses it.
+    static std::optional<Vec2> ScreenCentreOf(SceneObject& object);
+
+    // Off: no UI events are sent (a press in progress ends without a click).
+    bool Enabled = true;
+    // Pixels the pointer must move from the press before a drag begins.
+    float DragThreshold = 10;
+
+    // Every UI graphic at a screen point, topmost first (the game's hit testing asks for this).
+    void RaycastAll(Vec2 screenPoint, std::vector<Graphic*>& out) const;
+
+    bool IsPressing() const { return _pressing; }
+    // The object of the topmost graphic under the pointer at the current or last press.
+    SceneObject* PressObject() const { return _event.PressObject.get(); }
+    bool IsDragging() const { return _dragging; }
+
+    void OnPhase(FramePhase phase) override;
+
+private:
+    void Press(Vec2 position, int64_t pointerId);
+    void Move(Vec2 position);
+    void Release(Vec2 position, bool cancelled);
+    Graphic* Topmost(Vec2 position);
+
+    template <typename Handler>
+    static SceneObject* FindReceiver(SceneObject* from);
+    template <typename Handler, typename Call>
+    void Deliver(const Ref<SceneObject>& target, Call call);
+
+    Scene& _scene;
+    Input& _input;
+    bool _pressing = false;
+    bool _dragging = false;
+    bool _dragTaken = false;  // a drag began: no click at the release
+    PointerEventData _event;
+    Ref<SceneObject> _downTarget, _upTarget, _clickTarget, _dragTarget;
+    std::vector<Graphic*> _hits;
+    std::vector<Ref<Behaviour>> _receivers;
+};
+
+}  // namespace stage
