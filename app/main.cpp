@@ -1,9 +1,12 @@
+#include <filesystem>
 #include <iostream>
 
 #include "app/CommandLine.h"
 #include "engine/app/App.h"
 #include "engine/data/ResourcePath.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/ScreenPoint.h"
 #include "engine/store/StorePath.h"
 #include "tools/LintCommand.h"
 #include "tools/SchemaCommand.h"
@@ -41,13 +44,42 @@ int main(int argc, char** argv) {
         if (!errors.empty()) return 2;
     }
 
-    stage::App app({.Headless = options.Headless,
+    // A window unless asked otherwise; with no display the run says so and goes on headless.
+    bool headless = options.Headless;
+    if (!headless) {
+        if (std::string problem = stage::Renderer::DisplayProblem(); !problem.empty()) {
+            std::cerr << "novels: no display (" << problem << "): running headless\n";
+            headless = true;
+        }
+    }
+
+    stage::App app({.Headless = headless,
                     .FixedDelta = options.FixedDt,
                     .MaxFrames = options.MaxFrames,
                     .Seed = options.Seed});
+    stage::Scene& scene = app.GetScene();
+    auto& renderer = scene.AddSystem<stage::Renderer>(
+        scene, stage::RendererDef{.Headless = headless,
+                                  .Width = options.Width,
+                                  .Height = options.Height,
+                                  .Title = "novels"});
+    // The renderer owns SDL's event queue; the input layer drains it first in every frame.
+    stage::Input& input = stage::Input::Of(scene);
+    input.SetScreenSize(renderer.ScreenSize());
+    input.SetEventPump([&renderer] { renderer.PumpEvents(); });
+    renderer.AddEventSink([&input](const SDL_Event& event) { input.OnSdlEvent(event); });
+
     if (script) {
-        stage::Input& input = stage::Input::Of(app.GetScene());
-        input.SetSource(std::make_unique<stage::ScriptedInput>(std::move(*script)));
+        stage::ScriptHooks hooks;
+        hooks.Locate = [](stage::SceneObject& object) { return stage::ScreenCenterOf(object); };
+        hooks.Shot = [&renderer, shots = options.ShotsDir](std::string_view name) {
+            if (shots.empty()) {
+                std::cerr << "novels: shot " << name << " skipped: no --shots DIR was given\n";
+                return;
+            }
+            renderer.SaveScreenshot(std::filesystem::path(shots) / (std::string(name) + ".png"));
+        };
+        input.SetSource(std::make_unique<stage::ScriptedInput>(std::move(*script), hooks));
     }
     return app.Run();
 }

@@ -53,6 +53,20 @@ void CollectDisplays(SceneObject& object, std::vector<SpriteDisplay*>& out) {
         CollectDisplays(child->Object(), out);
 }
 
+// With the video subsystem started: why its driver cannot show a window, or empty. SDL falls
+// back to its offscreen driver when no display answers; a window there is seen by nobody, unless
+// SDL_VIDEODRIVER asked for that driver (as tests do).
+std::string VideoProblem() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool requested = asked && name == asked;
+    if ((name == "offscreen" || name == "dummy") && !requested)
+        return "no display answered; SDL fell back to its " + name + " driver";
+    if (SDL_GetNumVideoDisplays() < 1) return "the video driver reports no display";
+    return {};
+}
+
 }  // namespace
 
 // The SDL side: a window and its renderer, or a software renderer drawing into a surface in
@@ -267,6 +281,9 @@ Renderer::Renderer(Scene& scene, RendererDef def)
         Backend& b = *_backend;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             Log::Warning(Str("No display (", SDL_GetError(), "): running headless"));
+        } else if (std::string problem = VideoProblem(); !problem.empty()) {
+            Log::Warning(Str("No display (", problem, "): running headless"));
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
         } else {
             b.VideoStarted = true;
             // A window larger than the screen is shrunk, keeping its landscape shape.
@@ -307,8 +324,7 @@ Renderer::~Renderer() = default;
 
 std::string Renderer::DisplayProblem() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
-    std::string problem;
-    if (SDL_GetNumVideoDisplays() < 1) problem = "the video driver reports no display";
+    std::string problem = VideoProblem();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return problem;
 }
