@@ -6,6 +6,7 @@
 #include "engine/data/ResourcePath.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/ScreenPoint.h"
 #include "engine/store/StorePath.h"
 #include "tools/LintCommand.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     input.SetScreenSize(renderer.ScreenSize());
     input.SetEventPump([&renderer] { renderer.PumpEvents(); });
     renderer.AddEventSink([&input](const SDL_Event& event) { input.OnSdlEvent(event); });
+    // Taps reach the UI's buttons, sliders and drag receivers.
+    stage::EventSystem::Of(scene);
 
     if (script) {
         stage::ScriptHooks hooks;

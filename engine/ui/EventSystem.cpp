@@ -6,10 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
-#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Raycast.h"
-#include "engine/ui/RectTransform.h"
 
 namespace stage {
 
@@ -27,22 +25,6 @@ EventSystem* EventSystem::Current(Scene& scene) {
 EventSystem& EventSystem::Of(Scene& scene) {
     if (EventSystem* system = scene.GetSystem<EventSystem>()) return *system;
     return scene.AddSystem<EventSystem>(scene);
-}
-
-EventSystem& EventSystem::Install(Scene& scene) {
-    Input& input = Input::Of(scene);
-    if (Renderer* renderer = Renderer::Of(scene)) {
-        renderer->AddEventSink([&input](const SDL_Event& event) { input.OnSdlEvent(event); });
-        input.SetEventPump([renderer] { renderer->PumpEvents(); });
-        input.SetScreenSize(renderer->ScreenSize());
-    }
-    return Of(scene);
-}
-
-std::optional<Vec2> EventSystem::ScreenCentreOf(SceneObject& object) {
-    RectTransform* rect = object.Get<RectTransform>();
-    if (!rect) return std::nullopt;
-    return rect->ScreenRect().Center();
 }
 
 void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<Graphic*>& out) const {

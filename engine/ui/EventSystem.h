@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -33,14 +32,6 @@ public:
     static EventSystem* Current(Scene& scene);
     // The scene's event system; one is added when the scene has none.
     static EventSystem& Of(Scene& scene);
-    // Readies a scene for play: the input layer, fed by the renderer's SDL events when the scene
-    // has a renderer, and the event system.
-    static EventSystem& Install(Scene& scene);
-
-    // The centre of an object's on-screen rect (window pixels, origin bottom left), or none when
-    // it has no RectTransform. The scripted input's `tap-object` uses it.
-    static std::optional<Vec2> ScreenCentreOf(SceneObject& object);
-
     // Off: no UI events are sent (a press in progress ends without a click).
     bool Enabled = true;
     // Pixels the pointer must move from the press before a drag begins.

@@ -18,6 +18,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenPoint.h"
 
 namespace stage::uitest {
 
@@ -52,7 +53,7 @@ struct UITestScene {
         InputScript script = InputScript::Parse(lines, errors);
         ASSERT_TRUE(errors.empty()) << errors[0].Describe("test script");
         ScriptHooks hooks;
-        hooks.Locate = EventSystem::ScreenCentreOf;
+        hooks.Locate = [](SceneObject& object) { return ScreenCenterOf(object); };
         hooks.Warning = [this](std::string_view message) { warnings.emplace_back(message); };
         input.SetSource(std::make_unique<ScriptedInput>(std::move(script), std::move(hooks)));
     }
@@ -64,7 +65,7 @@ struct UITestScene {
 
     Scene scene;
     SceneObject& canvas = scene.CreateObject("Canvas");
-    EventSystem& events = EventSystem::Install(scene);
+    EventSystem& events = EventSystem::Of(scene);
     Input& input = Input::Of(scene);
     std::vector<std::string> warnings;
 };
