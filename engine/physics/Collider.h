@@ -5,6 +5,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/data/Record.h"
 // Ray is a plain value type shared with the camera; only its header is used, not the renderer.
 #include "engine/render/Ray.h"
 
@@ -38,6 +39,8 @@ public:
     // collider around the camera cannot swallow every cast.
     virtual std::optional<float> IntersectRay(const Ray& ray, float maxDistance) const = 0;
 
+    STAGE_RECORD(Collider) { STAGE_FIELD(Layer); }
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -54,6 +57,11 @@ public:
     Vec3 Size{1, 1, 1};
 
     std::optional<float> IntersectRay(const Ray& ray, float maxDistance) const override;
+
+    STAGE_RECORD(BoxCollider, Collider) {
+        STAGE_FIELD(Center);
+        STAGE_FIELD(Size);
+    }
 };
 
 // A sphere around `Center` (local space). Its world radius is `Radius` times the largest
@@ -66,6 +74,11 @@ public:
     float Radius = 0.5f;
 
     std::optional<float> IntersectRay(const Ray& ray, float maxDistance) const override;
+
+    STAGE_RECORD(SphereCollider, Collider) {
+        STAGE_FIELD(Center);
+        STAGE_FIELD(Radius);
+    }
 };
 
 }  // namespace stage

@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/data/Record.h"
 
 class b2Fixture;
 
@@ -52,6 +53,14 @@ public:
 
     virtual Shape2D OutlineAt(Vec2 scale) const = 0;
 
+    STAGE_RECORD(Collider2D) {
+        STAGE_FIELD(Offset);
+        STAGE_FIELD(IsTrigger);
+        STAGE_FIELD(Density);
+        STAGE_FIELD(Friction);
+        STAGE_FIELD(Restitution);
+    }
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -71,6 +80,8 @@ public:
     Vec2 Size{1, 1};
 
     Shape2D OutlineAt(Vec2 scale) const override;
+
+    STAGE_RECORD(BoxCollider2D, Collider2D) { STAGE_FIELD(Size); }
 };
 
 class CircleCollider2D final : public Collider2D {
@@ -80,6 +91,8 @@ public:
     float Radius = 0.5f;
 
     Shape2D OutlineAt(Vec2 scale) const override;
+
+    STAGE_RECORD(CircleCollider2D, Collider2D) { STAGE_FIELD(Radius); }
 };
 
 }  // namespace stage

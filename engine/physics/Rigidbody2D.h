@@ -2,6 +2,8 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/data/Enum.h"
+#include "engine/data/Record.h"
 
 class b2Body;
 
@@ -12,6 +14,7 @@ enum class BodyType2D {
     Kinematic,  // moved by its velocity only; pushes dynamic bodies, nothing pushes it
     Static,     // stays where its transform puts it
 };
+STAGE_ENUM(BodyType2D, Dynamic, Kinematic, Static)
 
 // Puts its scene object under 2D physics, together with the colliders on the same object.
 // The body and the transform stay in step both ways: after each physics step the body's
@@ -44,6 +47,15 @@ public:
     Vec2 Position() const;
     // Whether the physics world holds a body for it (enabled on an active object).
     bool IsSimulated() const { return _body != nullptr; }
+
+    STAGE_RECORD(Rigidbody2D) {
+        STAGE_FIELD(BodyType);
+        STAGE_FIELD(GravityScale);
+        STAGE_FIELD(FixedRotation);
+        STAGE_FIELD(Mass);
+        STAGE_FIELD(LinearDamping);
+        STAGE_FIELD(AngularDamping);
+    }
 
 protected:
     void OnEnable() override;
