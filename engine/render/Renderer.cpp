@@ -298,7 +298,12 @@ Renderer::Renderer(Scene& scene, RendererDef def)
             b.Window =
                 SDL_CreateWindow(def.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-            if (b.Window) b.Target = SDL_CreateRenderer(b.Window, -1, SDL_RENDERER_ACCELERATED);
+            // The offscreen driver has no screen to accelerate: its software renderer draws the
+            // same pixels as a headless run (and loads no graphics library).
+            std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+            bool offscreen = driver == "offscreen" || driver == "dummy";
+            if (b.Window && !offscreen)
+                b.Target = SDL_CreateRenderer(b.Window, -1, SDL_RENDERER_ACCELERATED);
             if (b.Window && !b.Target)
                 b.Target = SDL_CreateRenderer(b.Window, -1, SDL_RENDERER_SOFTWARE);
             if (!b.Target) {
