@@ -1,0 +1,126 @@
+#include "story/NovelsManager.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/data/Config.h"
+#include "game/SaveManager.h"
+#include "story/NovelsConfig.h"
+#include "story/NovelsSectionData.h"
+
+void NovelsManager::Awake() {
+    _instance = this;
+    // FIXME: attach the timeline signal receiver to this object, so that timelines bound to the
+    // runner deliver their signals here; it arrives with the timeline integration.
+}
+
+void NovelsManager::Install(int32_t chapterIndex, int32_t sectionIndex) {
+    MainCoroutine = StartRoutine(Run(chapterIndex, sectionIndex));
+}
+
+void NovelsManager::PauseTimeLine() {
+    ITimelinePlayer* player = CurrentPlayable.get();
+    if (!player) return;
+    IsPlayableOver = true;
+    player->Pause();
+}
+
+void NovelsManager::ContineTimeLine() {
+    ITimelinePlayer* player = CurrentPlayable.get();
+    if (!player) return;
+    IsPlayableOver = false;
+    player->Resume();
+}
+
+namespace {
+
+int32_t ChapterCount(const NovelsConfig& config) {
+    return int32_t(config.Chapters.size());
+}
+
+int32_t SectionCount(const NovelsConfig& config, int32_t chapter) {
+    return int32_t(config.Chapters[size_t(chapter)].SectionNodes.size());
+}
+
+// The record in memory, asked for at every use: continuing a game replaces it as a whole.
+SaveConfig& Record() {
+    return *SaveManager::Instance()->Cfg;
+}
+
+// Whether the walk from (chapter, section) reaches any section at all.
+bool PlaysSomething(const NovelsConfig& config, int32_t chapter, int32_t section) {
+    for (int32_t i = chapter; i < ChapterCount(config); ++i)
+        if ((i == chapter ? section : 0) < SectionCount(config, i)) return true;
+    return false;
+}
+
+}  // namespace
+
+void NovelsManager::KeepInStory(const NovelsConfig& config, int32_t& chapter, int32_t& section) {
+    if (PlaysSomething(config, chapter, section)) return;
+    for (int32_t i = ChapterCount(config) - 1; i >= 0; --i) {
+        if (SectionCount(config, i) == 0) continue;
+        stage::Log::Warning(stage::Str("The saved story position (chapter ", chapter, ", section ",
+                                       section,
+                                       ") is past the end of the story; going on from its "
+                                       "last section (chapter ",
+                                       i, ", section ", SectionCount(config, i) - 1, ")"));
+        chapter = i;
+        section = SectionCount(config, i) - 1;
+        return;
+    }
+}
+
+stage::Routine NovelsManager::Run(int32_t chapterIndex, int32_t sectionIndex) {
+    STAGE_ASSERT(chapterIndex >= -1 && sectionIndex >= -1, "NovelsManager::Run(", chapterIndex,
+                 ", ", sectionIndex, "): an index is a position or -1 for the saved one");
+    // -1 takes the position from the save record; each index on its own.
+    const bool fromRecord = chapterIndex == -1 || sectionIndex == -1;
+    if (chapterIndex == -1) chapterIndex = std::max(Record().ChapterIndex, 0);
+    if (sectionIndex == -1) sectionIndex = std::max(Record().SectionIndex, 0);
+
+    // Held for the whole walk: a Reload meanwhile does not pull the chapters from under it.
+    std::shared_ptr<NovelsConfig> config = NovelsConfig::Shared();
+    if (!config) {
+        stage::Log::Error(stage::Str("The story configuration \"", NovelsConfig::Path,
+                                     "\" does not load; the story runner has nothing to play"));
+        co_return;
+    }
+    // An explicit position past the end plays nothing; a saved one goes on from the last section.
+    if (fromRecord) KeepInStory(*config, chapterIndex, sectionIndex);
+
+    for (int32_t i = chapterIndex; i < ChapterCount(*config); ++i) {
+        // The story has moved past the chapter last recorded.
+        if (Record().ChapterIndex < i) Record().SectionIndex = 0;
+
+        for (int32_t j = i == chapterIndex ? sectionIndex : 0; j < SectionCount(*config, i); ++j) {
+            // Copied: the path must outlive a change of the list while the section runs.
+            const std::string path = config->Chapters[size_t(i)].SectionNodes[size_t(j)];
+            std::shared_ptr<const Novels::NovelsSectionData> section =
+                stage::ConfigAssets::Load<Novels::NovelsSectionData>(path);
+            if (!section) {
+                stage::Log::Error(stage::Str("Story chapter ", i, ", section ", j, ": \"", path,
+                                             "\" does not load as a NovelsSectionData; the section "
+                                             "is skipped"));
+                continue;
+            }
+
+            // Record the position, and write a checkpoint once both indexes are non-zero.
+            Record().ChapterIndex = i;
+            Record().SectionIndex = j;
+            if (Record().ChapterIndex != 0 && Record().SectionIndex != 0)
+                SaveManager::Instance()->Save();
+
+            for (size_t n = 0; n < section->EventNodes.size(); ++n) {
+                const std::shared_ptr<Novels::INovelsNode>& node = section->EventNodes[n];
+                if (!node) {
+                    stage::Log::Error(stage::Str("Story chapter ", i, ", section ", j, " (\"", path,
+                                                 "\"): node slot ", n, " is empty; it is skipped"));
+                    continue;
+                }
+                co_await node->Run();
+            }
+        }
+    }
+}

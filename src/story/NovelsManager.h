@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/data/Record.h"
+#include "engine/routine/Routine.h"
+#include "engine/routine/Scheduler.h"
+#include "story/ITimelinePlayer.h"
+
+class NovelsConfig;
+
+// The story runner. Its main routine walks the chapters from a start position to the end of the
+// story, records each section's position in the save record, writes a checkpoint when both
+// indexes are non-zero, and runs each section's nodes in order, each to its end. It also carries
+// the state that playback, the story panel and the timelines share.
+//
+// Several runners can live at once (entering the title from inside a story makes a new one);
+// Instance() is always the newest, and none once that one is destroyed.
+class NovelsManager : public stage::Behaviour {
+    STAGE_BEHAVIOUR(NovelsManager, stage::Behaviour)
+
+public:
+    static NovelsManager* Instance() { return _instance.get(); }
+
+    stage::RoutineHandle MainCoroutine;
+    // The player confirmed; raised by the story panel, cleared by whoever consumes it.
+    bool IsAcceptConfirm = false;
+    // The current timeline is paused at a pause signal.
+    bool IsPlayableOver = false;
+    stage::Ref<ITimelinePlayer> CurrentPlayable;
+    // The dialogue routine a timeline clip started on this runner.
+    stage::RoutineHandle TimeLineCoroutine;
+    // The text cache handed from node to node; none until playback first sets it.
+    std::optional<std::string> CacheContent;
+
+    // Starts Run on this behaviour and keeps its handle in MainCoroutine.
+    void Install(int32_t chapterIndex, int32_t sectionIndex);
+    // The main routine. -1 for either index stands for the value in the save record.
+    stage::Routine Run(int32_t chapterIndex, int32_t sectionIndex);
+
+    void PauseTimeLine();
+    void ContineTimeLine();
+
+    STAGE_RECORD(NovelsManager) {}
+
+protected:
+    void Awake() override;
+
+private:
+    // Where a position taken from the save record is not in the story any more (the story was
+    // shortened), the last section the story has; otherwise the position as it is.
+    static void KeepInStory(const NovelsConfig& config, int32_t& chapter, int32_t& section);
+
+    static inline stage::Ref<NovelsManager> _instance;
+};

@@ -1,0 +1,27 @@
+#include "story/NovelsSectionData.h"
+
+#include "engine/core/Log.h"
+
+namespace Novels {
+
+stage::Routine SetNodeData::Run() const {
+    if (!SetData) {
+        stage::Log::Error("A command node holds no command (SetData is empty); it is passed");
+        co_return;
+    }
+    co_await SetData->Run();
+}
+
+stage::Routine NovelsSectionData::Run() const {
+    for (size_t i = 0; i < EventNodes.size(); ++i) {
+        const std::shared_ptr<INovelsNode>& node = EventNodes[i];
+        if (!node) {
+            stage::Log::Error(
+                stage::Str("Story section: node slot ", i, " is empty; it is passed"));
+            continue;
+        }
+        co_await node->Run();
+    }
+}
+
+}  // namespace Novels

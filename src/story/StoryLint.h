@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Novels {
+
+// Adds the story's checks to `novels lint` (once, however often it is called):
+// - every section path of the story configuration names a file that loads as a
+//   NovelsSectionData;
+// - every dialogue line's ShowStr names an entry of GlobalConfig.CharaMap, and every event
+//   content names an entry of GlobalConfig.EventMap;
+// - every portrait placement of GlobalConfig.CharaMap names a character of NovelsCharas;
+// - the two configurations the game starts from are there.
+void RegisterStoryLintChecks();
+
+}  // namespace Novels
