@@ -141,17 +141,31 @@ void Audio::OnPhase(FramePhase phase) {
         for (size_t i = _active.size(); i-- > 0;)
             _active[i]->Advance(*this, now);
     } else if (phase == FramePhase::LateUpdate) {
+        if (!_context) return;
         MakeCurrent();
+        // One batch: the mixer takes the whole frame's changes at once (a group's new level
+        // reaches all its sources in the same pass), and each source costs one update.
+        alDeferUpdatesSOFT();
         for (AudioSource* source : _active)
             source->Sync(*this);
+        alProcessUpdatesSOFT();
     }
 }
 
-unsigned Audio::AcquireSource() {
+unsigned Audio::AcquireSource(unsigned buffer) {
     if (!_context) return 0;
     MakeCurrent();
+    // Prefer an idle source that holds this clip already: attaching a buffer to a source costs
+    // OpenAL Soft an allocation, so a sound played again and again reuses its source.
+    for (size_t i = _freeSources.size(); i-- > 0;) {
+        if (_freeSources[i].Buffer != buffer) continue;
+        unsigned source = _freeSources[i].Source;
+        _freeSources[i] = _freeSources.back();
+        _freeSources.pop_back();
+        return source;
+    }
     if (!_freeSources.empty()) {
-        unsigned source = _freeSources.back();
+        unsigned source = _freeSources.back().Source;
         _freeSources.pop_back();
         return source;
     }
@@ -174,17 +188,19 @@ unsigned Audio::AcquireSource() {
 void Audio::ReleaseSource(unsigned source, bool letItFinish) {
     if (source == 0) return;
     MakeCurrent();
+    ALint buffer = 0;
+    alGetSourcei(source, AL_BUFFER, &buffer);
+    IdleSource idle{source, unsigned(buffer)};
     // A clip that ran out by our clock may have a few milliseconds left in the device; let it
     // end by itself rather than cut its tail.
     if (letItFinish) {
-        _finishing.push_back(source);
+        _finishing.push_back(idle);
         if (_finishing.size() <= kMaxFinishing) return;
-        source = _finishing.front();
+        idle = _finishing.front();
         _finishing.erase(_finishing.begin());
     }
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, 0);
-    _freeSources.push_back(source);
+    alSourceStop(idle.Source);
+    _freeSources.push_back(idle);
 }
 
 void Audio::ReclaimFinished() {
@@ -192,9 +208,8 @@ void Audio::ReclaimFinished() {
     MakeCurrent();
     for (size_t i = _finishing.size(); i-- > 0;) {
         ALint state = AL_STOPPED;
-        alGetSourcei(_finishing[i], AL_SOURCE_STATE, &state);
+        alGetSourcei(_finishing[i].Source, AL_SOURCE_STATE, &state);
         if (state == AL_PLAYING) continue;
-        alSourcei(_finishing[i], AL_BUFFER, 0);
         _freeSources.push_back(_finishing[i]);
         _finishing.erase(_finishing.begin() + ptrdiff_t(i));
     }

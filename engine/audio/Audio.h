@@ -80,7 +80,8 @@ private:
 
     void MakeCurrent();
     void OpenDevice();
-    unsigned AcquireSource();
+    // An OpenAL source for a voice that will play `buffer`, or 0 (no device, none left).
+    unsigned AcquireSource(unsigned buffer);
     void ReleaseSource(unsigned source, bool letItFinish);
     unsigned BufferFor(const std::shared_ptr<AudioClip>& clip);
     void ReclaimFinished();
@@ -95,7 +96,13 @@ private:
     ALCcontext_struct* _context = nullptr;
     std::vector<AudioSource*> _active;
     std::vector<AudioListener*> _listeners;
-    std::vector<unsigned> _allSources, _freeSources, _finishing;
+    // Idle sources keep their last buffer attached, so that playing it again attaches nothing.
+    struct IdleSource {
+        unsigned Source;
+        unsigned Buffer;
+    };
+    std::vector<unsigned> _allSources;
+    std::vector<IdleSource> _freeSources, _finishing;
     std::unordered_map<const AudioClip*, Buffer> _buffers;
     bool _warnedNoSources = false;
 };

@@ -180,15 +180,14 @@ bool AudioSource::StartVoice(Audio& audio, Voice& voice, std::shared_ptr<AudioCl
     voice.Position = std::min(offset, voice.Clip->LengthExact());
     voice.Since = Now();
     voice.Scale = scale;
-    voice.Source = audio.AcquireSource();
-    if (!voice.Source) return false;
+    if (!audio.HasDevice()) return false;
     unsigned buffer = audio.BufferFor(voice.Clip);
-    if (!buffer) {
-        audio.ReleaseSource(voice.Source, false);
-        voice.Source = 0;
-        return false;
-    }
-    alSourcei(voice.Source, AL_BUFFER, ALint(buffer));
+    if (!buffer) return false;
+    voice.Source = audio.AcquireSource(buffer);
+    if (!voice.Source) return false;
+    ALint attached = 0;
+    alGetSourcei(voice.Source, AL_BUFFER, &attached);
+    if (unsigned(attached) != buffer) alSourcei(voice.Source, AL_BUFFER, ALint(buffer));
     Vec3 pan;
     float gain = Clamp01(Volume) * SpatialGain(audio.ListenerPosition(), &pan);
     if (OutputAudioMixerGroup) gain *= OutputAudioMixerGroup->Gain();
