@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/data/Record.h"
 #include "engine/render/Ray.h"
 
 namespace stage {
@@ -14,7 +15,13 @@ class Scene;
 // of the camera.
 class Camera : public Behaviour {
     STAGE_BEHAVIOUR(Camera, Behaviour)
-public:
+    STAGE_RECORD(Camera) {
+        stageFields.Field("OrthographicSize", &Camera::_orthographicSize);
+        stageFields.Field("BackgroundColor", &Camera::_backgroundColor);
+        STAGE_FIELD(IsMain);
+        STAGE_FIELD(FollowsRigs);
+    }
+
     // The camera the world is drawn through: the first active and enabled camera in hierarchy
     // order whose IsMain is set, else the first active and enabled one; null when there is none.
     static Camera* Main(Scene& scene);

@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/Record.h"
 
 namespace stage {
 
@@ -16,7 +17,12 @@ class Scene;
 // is. A rig follows its target late in each frame, so the camera shows where things ended up.
 class CameraRig : public Behaviour {
     STAGE_BEHAVIOUR(CameraRig, Behaviour)
-public:
+    STAGE_RECORD(CameraRig) {
+        stageFields.Field("Priority", &CameraRig::_priority);
+        STAGE_FIELD(Follow);
+        STAGE_FIELD(FollowOffset);
+    }
+
     static CameraRig* Live(Scene& scene);
 
     int Priority() const { return _priority; }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/data/Assets.h"
 #include "engine/data/ResourcePath.h"
 #include "engine/render/TextureCache.h"
 
@@ -33,6 +34,9 @@ bool EnsureTtf() {
     }();
     return ready;
 }
+
+// Text names its font by resource path; lint checks such paths against this kind.
+const bool kFontKindDeclared = (Assets::DeclareKind("font", {".ttf", ".ttc", ".otf"}), true);
 
 int PixelSize(int size) {
     return size < 1 ? 1 : size;

@@ -3,6 +3,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/data/Assets.h"
+#include "engine/data/Record.h"
 #include "engine/render/Rect.h"
 #include "engine/render/Sprite.h"
 
@@ -13,7 +14,13 @@ namespace stage {
 // A sprite that failed to load draws nothing (its error was logged when it was loaded).
 class SpriteDisplay : public Behaviour {
     STAGE_BEHAVIOUR(SpriteDisplay, Behaviour)
-public:
+    STAGE_RECORD(SpriteDisplay) {
+        stageFields.Field("Sprite", &SpriteDisplay::_sprite);
+        stageFields.Field("FlipX", &SpriteDisplay::_flipX);
+        stageFields.Field("Color", &SpriteDisplay::_color);
+        stageFields.Field("SortingOrder", &SpriteDisplay::_sortingOrder);
+    }
+
     const AssetRef<Sprite>& GetSprite() const { return _sprite; }
     void SetSprite(AssetRef<Sprite> sprite);
 

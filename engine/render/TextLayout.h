@@ -7,14 +7,18 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/data/Enum.h"
 
 namespace stage {
 
 class Font;
 
 enum class HorizontalAlign { Left, Center, Right };
+STAGE_ENUM(HorizontalAlign, Left, Center, Right)
 enum class VerticalAlign { Top, Middle, Bottom };
+STAGE_ENUM(VerticalAlign, Top, Middle, Bottom)
 enum class TextWrap { Wrap, Overflow };
+STAGE_ENUM(TextWrap, Wrap, Overflow)
 
 // Lays UTF-8 text out in lines, in layout units (the font size is in the same units), wrapping
 // at the line-break opportunities of Unicode's line breaking rules (libunibreak): English breaks

@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/data/Record.h"
 
 namespace stage {
 
@@ -15,7 +16,11 @@ namespace stage {
 // graphics draw in hierarchy order too.
 class Canvas : public Behaviour {
     STAGE_BEHAVIOUR(Canvas, Behaviour)
-public:
+    STAGE_RECORD(Canvas) {
+        stageFields.Field("ReferenceResolution", &Canvas::_referenceResolution);
+        stageFields.Field("MatchWidthOrHeight", &Canvas::_match);
+    }
+
     static constexpr Vec2 kReferenceResolution{1920, 1080};
 
     Vec2 ReferenceResolution() const { return _referenceResolution; }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/data/Record.h"
 #include "engine/render/Rect.h"
 
 namespace stage {
@@ -13,7 +14,11 @@ class RectTransform;
 // RectTransform. A bare Graphic draws nothing but is hit by ray casts: an invisible tap catcher.
 class Graphic : public Behaviour {
     STAGE_BEHAVIOUR(Graphic, Behaviour)
-public:
+    STAGE_RECORD(Graphic) {
+        stageFields.Field("Color", &Graphic::_color);
+        STAGE_FIELD(RaycastTarget);
+    }
+
     Color GetColor() const { return _color; }
     void SetColor(Color color);
     float Alpha() const { return _color.a; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/data/Record.h"
 
 namespace stage {
 
@@ -9,7 +10,12 @@ namespace stage {
 // alpha is 0 is not hit by UI ray casts: what the player cannot see cannot be tapped.
 class GroupAlpha : public Behaviour {
     STAGE_BEHAVIOUR(GroupAlpha, Behaviour)
-public:
+    STAGE_RECORD(GroupAlpha) {
+        stageFields.Field("Alpha", &GroupAlpha::_alpha);
+        STAGE_FIELD(Interactable);
+        STAGE_FIELD(BlocksRaycasts);
+    }
+
     float Alpha() const { return _alpha; }
     // Clamped to 0..1.
     void SetAlpha(float alpha);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/data/Assets.h"
+#include "engine/data/Record.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
 
@@ -8,13 +9,19 @@ namespace stage {
 
 // Where a partly filled image starts filling from.
 enum class FillOrigin { Left, Right, Bottom, Top };
+STAGE_ENUM(FillOrigin, Left, Right, Bottom, Top)
 
 // A sprite stretched over its rect, tinted by its colour. Without a sprite it is a rect of its
 // colour; with a sprite that failed to load (logged when it was loaded) it draws nothing.
 // FillAmount below 1 shows only that fraction of the image, from FillOrigin.
 class Image : public Graphic {
     STAGE_BEHAVIOUR(Image, Graphic)
-public:
+    STAGE_RECORD(Image, Graphic) {
+        stageFields.Field("Sprite", &Image::_sprite);
+        stageFields.Field("FillAmount", &Image::_fillAmount);
+        stageFields.Field("FillOrigin", &Image::_fillOrigin);
+    }
+
     const AssetRef<Sprite>& GetSprite() const { return _sprite; }
     void SetSprite(AssetRef<Sprite> sprite);
     // Gives the rect the sprite's size in pixels (as reference units). No sprite: no change.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/data/Record.h"
 
 namespace stage {
 
@@ -8,6 +9,7 @@ namespace stage {
 // (the viewport of a scroll view). Needs a RectTransform on the same object.
 class RectMask : public Behaviour {
     STAGE_BEHAVIOUR(RectMask, Behaviour)
+    STAGE_RECORD(RectMask) {}
 };
 
 }  // namespace stage

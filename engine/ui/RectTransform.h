@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/data/Record.h"
 #include "engine/render/Rect.h"
 
 namespace stage {
@@ -22,7 +23,15 @@ class Canvas;
 // root Canvas is the whole window, and a rect with no parent rect is laid out in the window.
 class RectTransform : public Behaviour {
     STAGE_BEHAVIOUR(RectTransform, Behaviour)
-public:
+    // Authored as the "Rect" block of a template object.
+    STAGE_RECORD(RectTransform) {
+        stageFields.Field("AnchorMin", &RectTransform::_anchorMin);
+        stageFields.Field("AnchorMax", &RectTransform::_anchorMax);
+        stageFields.Field("Pivot", &RectTransform::_pivot);
+        stageFields.Field("AnchoredPosition", &RectTransform::_anchoredPosition);
+        stageFields.Field("SizeDelta", &RectTransform::_sizeDelta);
+    }
+
     Vec2 AnchorMin() const { return _anchorMin; }
     Vec2 AnchorMax() const { return _anchorMax; }
     Vec2 Pivot() const { return _pivot; }

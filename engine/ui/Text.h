@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data/Record.h"
 #include "engine/render/TextLayout.h"
 #include "engine/ui/Graphic.h"
 
@@ -18,7 +19,18 @@ class Font;
 // only its last line again and rasterises only the new character.
 class Text : public Graphic {
     STAGE_BEHAVIOUR(Text, Graphic)
-public:
+    STAGE_RECORD(Text, Graphic) {
+        stageFields.Field("Text", &Text::_text);
+        stageFields.Field("FontPath", &Text::_fontPath)
+            .With(ResourcePathMarker("font"))
+            .Describe("a font under the resource root; empty: the game's default font");
+        stageFields.Field("FontSize", &Text::_fontSize);
+        stageFields.Field("LineSpacing", &Text::_lineSpacing);
+        stageFields.Field("HorizontalAlign", &Text::_horizontalAlign);
+        stageFields.Field("VerticalAlign", &Text::_verticalAlign);
+        stageFields.Field("WordWrap", &Text::_wordWrap);
+    }
+
     Text();
     ~Text() override;
 

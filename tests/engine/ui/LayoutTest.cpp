@@ -2,11 +2,14 @@
 
 #include "engine/core/Scene.h"
 #include "engine/data/ResourcePath.h"
+#include "engine/data/Template.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GroupAlpha.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace stage {
 namespace {
@@ -177,6 +180,35 @@ TEST(LayoutTest, ChangingALayoutValueMarksTheScreenDirtyOnlyWhenItChanges) {
     EXPECT_EQ(scene.VisualVersion(), before);
     rect.SetAnchoredPosition({1, 2});
     EXPECT_GT(scene.VisualVersion(), before);
+}
+
+// Authored UI: the "Rect" block and the widgets' fields come from a template as written.
+TEST(LayoutTest, AUITemplateIsLaidOutAsAuthored) {
+    ResourcePath::SetRoot("tests/fixtures/render");
+    Scene scene;
+    scene.AddSystem<Renderer>(scene, RendererDef{.Headless = true, .Width = 1280, .Height = 720});
+    SceneObject* root = Template::Instantiate("Prefabs/Panel", scene);
+    ASSERT_TRUE(root);
+    SceneObject& panel = *scene.Find("UIRoot/Panel");
+    ExpectRect(panel.Get<RectTransform>()->ScreenRect(),
+               {40.0f / 3, 40.0f / 3, 1280 - 80.0f / 3, 200}, "the authored panel");
+    const Image& image = *panel.Get<Image>();
+    EXPECT_EQ(image.GetColor(), (Color{1, 128.0f / 255, 0, 1}));
+    EXPECT_FLOAT_EQ(image.FillAmount(), 0.5f);
+    EXPECT_EQ(image.GetFillOrigin(), FillOrigin::Right);
+    ASSERT_TRUE(image.GetSprite());
+    EXPECT_EQ(image.GetSprite()->NativeSize(), Vec2(40, 20));
+    EXPECT_FLOAT_EQ(panel.Get<GroupAlpha>()->Alpha(), 0.5f);
+    EXPECT_FALSE(panel.Get<GroupAlpha>()->BlocksRaycasts);
+
+    const Text& text = *scene.Find("UIRoot/Panel/Text_Dialog")->Get<Text>();
+    EXPECT_EQ(text.GetText(), "你好");
+    EXPECT_EQ(text.FontSize(), 48);
+    EXPECT_EQ(text.GetHorizontalAlign(), HorizontalAlign::Center);
+    EXPECT_EQ(text.GetVerticalAlign(), VerticalAlign::Middle);
+    EXPECT_FALSE(text.RaycastTarget);
+    EXPECT_NEAR(text.GetRectTransform()->Size().y, 280, 0.01f);
+    ResourcePath::SetRoot("content");
 }
 
 }  // namespace
