@@ -13,15 +13,24 @@ std::optional<int> Parse(std::vector<const char*> args, CommandLine& out) {
 
 TEST(CommandLineTest, ReadsTheHeadlessRunOptions) {
     CommandLine options;
-    auto status = Parse({"--headless", "--max-frames", "12", "--fixed-dt", "0.0166", "--seed", "7",
-                         "--save", "/tmp/run/save.db"},
-                        options);
+    auto status =
+        Parse({"--headless", "--max-frames", "12", "--fixed-dt", "0.0166", "--seed", "7", "--save",
+               "/tmp/run/save.db", "--size", "1280x720", "--shots", "/tmp/run/shots"},
+              options);
     EXPECT_FALSE(status);
     EXPECT_TRUE(options.Headless);
     EXPECT_EQ(options.MaxFrames, 12);
     EXPECT_DOUBLE_EQ(options.FixedDt, 0.0166);
     EXPECT_EQ(options.Seed, 7u);
     EXPECT_EQ(options.SavePath, "/tmp/run/save.db");
+    EXPECT_EQ(options.Width, 1280);
+    EXPECT_EQ(options.Height, 720);
+    EXPECT_EQ(options.ShotsDir, "/tmp/run/shots");
+
+    CommandLine defaults;
+    EXPECT_FALSE(Parse({}, defaults));
+    EXPECT_EQ(defaults.Width, 1920);
+    EXPECT_EQ(defaults.Height, 1080);
 }
 
 TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
@@ -35,6 +44,10 @@ TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
         {{"--max-frames", "many"}, "--max-frames"},
         {{"--fixed-dt", "-1"}, "--fixed-dt"},
         {{"--input", "no/such/script.txt"}, "--input"},
+        {{"--size", "1280"}, "--size"},
+        {{"--size", "0x720"}, "--size"},
+        {{"--size", "1280x720x3"}, "--size"},
+        {{"--size", "wide"}, "--size"},
     };
     for (const Case& c : cases) {
         CommandLine options;
@@ -79,7 +92,8 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     auto status = Parse({"--help"}, options);
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
-    for (const char* option : {"--headless", "--max-frames", "--fixed-dt", "--seed", "--save"})
+    for (const char* option :
+         {"--headless", "--max-frames", "--fixed-dt", "--seed", "--save", "--size", "--shots"})
         EXPECT_NE(printed.find(option), std::string::npos) << option;
 }
 
