@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/data/Enum.h"
+
 namespace stage {
 
 // Easing curves: progress 0..1 in, eased progress out (0 at 0, 1 at 1; Back overshoots).
@@ -19,6 +21,9 @@ enum class Ease : uint8_t {
     InBack,
     OutBack,
 };
+
+STAGE_ENUM(Ease, Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InSine, OutSine,
+           InOutSine, InBack, OutBack)
 
 float Evaluate(Ease ease, float t);
 

@@ -17,6 +17,8 @@ class TweenSystem;
 enum class TweenClock : uint8_t { Scaled, Unscaled };
 // How a tween with several loops starts each loop again.
 enum class LoopMode : uint8_t { Restart, Yoyo };
+STAGE_ENUM(TweenClock, Scaled, Unscaled)
+STAGE_ENUM(LoopMode, Restart, Yoyo)
 
 // A float tween through a getter and a setter. The start value is read when the tween starts:
 // at creation, or when its delay is over.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/data/Template.h"
 #include "engine/ui/GroupAlpha.h"
 #include "tests/engine/ui/UITestScene.h"
 
@@ -120,6 +121,42 @@ TEST_F(ButtonTest, AReactionMayDestroyTheButton) {
     world.Frames(3);
     EXPECT_FALSE(button);
     EXPECT_EQ(clicks, 1);  // the reactions of that click still ran
+}
+
+// What a settings panel author writes: a close button that hides the body and a skip button
+// that turns the skip toggle on, by reactions named in the template.
+TEST(ButtonTemplateTest, AuthoredReactionsAreReadAndRunByAClick) {
+    Json document = Json::parse(R"({
+        "$type": "Template",
+        "Root": {
+            "Name": "UISetPanel",
+            "Children": [
+                {"Name": "Content"},
+                {"Name": "Toggle_IsSkip", "Behaviours": [{"$type": "Toggle"}]},
+                {"Name": "Button_Close", "Behaviours": [{"$type": "Button", "OnClickReactions": [
+                    {"$type": "SetActiveReaction", "Target": {"$ref": "Content"}, "Active": false}
+                ]}]},
+                {"Name": "Button_SkipOn", "Behaviours": [{"$type": "Button", "OnClickReactions": [
+                    {"$type": "SetToggleReaction",
+                     "Target": {"$ref": "Toggle_IsSkip", "type": "Toggle"}, "IsOn": true}
+                ]}]}
+            ]
+        }
+    })");
+    std::vector<DataError> errors;
+    auto templ = Template::Read(document, "", "UISetPanel.json", errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].Message;
+    Scene scene;
+    templ->Instantiate(scene);
+
+    scene.Find("Button_Close")->Get<Button>()->Click();
+    EXPECT_EQ(scene.Find("Content"), nullptr);
+    Toggle& skip = *scene.Find("Toggle_IsSkip")->Get<Toggle>();
+    bool notified = false;
+    skip.OnValueChanged.AddListener([&](bool on) { notified = on; });
+    scene.Find("Button_SkipOn")->Get<Button>()->Click();
+    EXPECT_TRUE(skip.IsOn());
+    EXPECT_TRUE(notified);
 }
 
 }  // namespace
