@@ -8,7 +8,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteDisplay.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GroupAlpha.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -160,6 +162,103 @@ TEST_F(ScreenshotTest, ShowsTheSceneWithTextWhereItWasLaidOut) {
     EXPECT_GE(chineseText.Layout()->Lines().size(), 3u);
     auto [chineseBounds, chineseCount] = picture.Find(IsCyanText);
     EXPECT_LT(chineseBounds.y, chineseRect.ScreenRect().y + 20);
+}
+
+std::shared_ptr<Sprite> Solid(uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> pixels(10 * 10 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = r;
+        pixels[i + 1] = g;
+        pixels[i + 2] = b;
+        pixels[i + 3] = 255;
+    }
+    return Sprite::FromRgba(10, 10, pixels);
+}
+
+// Sprites of 10x10 pixels on a 200x100 screen, 10 pixels per unit: each covers 10x10 pixels.
+TEST_F(ScreenshotTest, WorldSpritesDrawBySortingOrderThenHierarchy) {
+    Scene scene;
+    auto& renderer = scene.AddSystem<Renderer>(
+        scene, RendererDef{.Headless = true, .Width = 200, .Height = 100});
+    auto& camera = scene.CreateObject("Camera").AddBehaviour<Camera>();
+    camera.SetOrthographicSize(5);
+    auto add = [&](float x, std::shared_ptr<Sprite> sprite, int order) -> SpriteDisplay& {
+        SceneObject& object = scene.CreateObject("Sprite");
+        object.GetTransform().SetPosition({x, 0, 0});
+        object.GetTransform().SetLocalScale({10, 10, 1});
+        auto& display = object.AddBehaviour<SpriteDisplay>();
+        display.SetSprite(std::move(sprite));
+        display.SetSortingOrder(order);
+        return display;
+    };
+    // Left pair: the earlier one has the higher order and stays on top. Right pair: equal
+    // orders, the later one on top. Middle: a half-transparent white over nothing.
+    add(-5, Solid(255, 0, 0), 1);
+    add(-5.5f, Solid(0, 0, 255), 0);
+    add(5, Solid(255, 0, 0), 0);
+    add(5.5f, Solid(0, 0, 255), 0);
+    add(0, Solid(255, 255, 255), 0).SetAlpha(0.5f);
+    auto shot = ShotPath("sorting.png");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    test::Picture picture = test::Picture::Load(shot);
+    EXPECT_TRUE(IsRed(picture.At(48, 50))) << "higher sorting order on top";
+    EXPECT_TRUE(IsBlue(picture.At(155, 50))) << "equal order: later in the hierarchy on top";
+    EXPECT_NEAR(picture.At(100, 50)[0], 128, 2) << "alpha blends with the background";
+}
+
+// UI: later siblings over earlier ones, group alphas multiplied down, fills and masks.
+TEST_F(ScreenshotTest, UIDrawsInHierarchyOrderWithGroupAlphaFillAndMask) {
+    Scene scene;
+    auto& renderer = scene.AddSystem<Renderer>(
+        scene, RendererDef{.Headless = true, .Width = 960, .Height = 540});
+    SceneObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddBehaviour<Canvas>();
+    canvas.AddBehaviour<RectTransform>();
+    auto image = [&](SceneObject& parent, Vec2 at, Vec2 size, Color color) -> Image& {
+        SceneObject& object = scene.CreateObject("Image", &parent);
+        Place(object, at, size);
+        auto& result = object.AddBehaviour<Image>();
+        result.SetColor(color);
+        return result;
+    };
+    // Overlapping red then blue: blue wins where they overlap.
+    image(canvas, {0, 0}, {200, 200}, {1, 0, 0, 1});
+    image(canvas, {100, 0}, {200, 200}, {0, 0, 1, 1});
+    // White under two halving groups: a quarter of white.
+    SceneObject& outer = scene.CreateObject("Outer", &canvas);
+    Place(outer, {0, 0}, {1920, 1080});
+    outer.AddBehaviour<GroupAlpha>().SetAlpha(0.5f);
+    SceneObject& inner = scene.CreateObject("Inner", &outer);
+    Place(inner, {0, 0}, {1920, 1080});
+    inner.AddBehaviour<GroupAlpha>().SetAlpha(0.5f);
+    image(inner, {400, 0}, {200, 200}, Color::White());
+    // The red-and-blue sprite filled half from the left, then half from the right.
+    Image& left = image(canvas, {800, 0}, {200, 100}, Color::White());
+    left.SetSprite(AssetRef<Sprite>("Sprites/Halves"));
+    left.SetFillAmount(0.5f);
+    Image& right = image(canvas, {800, 200}, {200, 100}, Color::White());
+    right.SetSprite(AssetRef<Sprite>("Sprites/Halves"));
+    right.SetFillAmount(0.5f);
+    right.SetFillOrigin(FillOrigin::Right);
+    // A green image hanging out of a masked parent is cut at the parent's edge.
+    SceneObject& viewport = scene.CreateObject("Viewport", &canvas);
+    Place(viewport, {1200, 0}, {200, 200});
+    viewport.AddBehaviour<RectMask>();
+    image(viewport, {100, 0}, {400, 200}, {0, 1, 0, 1});
+
+    auto shot = ShotPath("ui-order.png");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    test::Picture picture = test::Picture::Load(shot);
+    // Half scale: reference x 150 is pixel 75.
+    EXPECT_TRUE(IsRed(picture.At(25, 50)));
+    EXPECT_TRUE(IsBlue(picture.At(75, 50))) << "the later sibling on top";
+    EXPECT_NEAR(picture.At(250, 50)[0], 64, 2) << "a quarter: 0.5 x 0.5";
+    EXPECT_TRUE(IsRed(picture.At(420, 25))) << "left fill shows the sprite's left half";
+    EXPECT_NEAR(picture.At(480, 25)[0], 0, 2) << "and nothing right of it";
+    EXPECT_TRUE(IsBlue(picture.At(480, 125))) << "right fill shows the sprite's right half";
+    EXPECT_NEAR(picture.At(420, 125)[2], 0, 2) << "and nothing left of it";
+    EXPECT_TRUE(IsGreen(picture.At(690, 50))) << "inside the mask";
+    EXPECT_FALSE(IsGreen(picture.At(710, 50))) << "clipped outside the mask";
 }
 
 }  // namespace
