@@ -55,6 +55,10 @@ void RegisterAudioAssets() {
     Assets::Register<AudioMixer>("mixer", {".json"}, LoadMixerFile);
 }
 
+// Registered when the program starts, in any program that links the audio module's assets, so
+// that a clip or mixer field read before the Audio system exists still resolves.
+[[maybe_unused]] const bool registeredAtStart = (RegisterAudioAssets(), true);
+
 std::shared_ptr<AudioClip> LoadAudioClip(std::string_view path) {
     RegisterAudioAssets();
     return Assets::Load<AudioClip>(path);

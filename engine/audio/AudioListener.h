@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/data/Record.h"
 
 namespace stage {
 
@@ -9,6 +10,7 @@ namespace stage {
 // enabled one listens.
 class AudioListener : public Behaviour {
     STAGE_BEHAVIOUR(AudioListener, Behaviour)
+    STAGE_RECORD(AudioListener) {}
 
 protected:
     void OnEnable() override;

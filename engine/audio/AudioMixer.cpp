@@ -149,4 +149,22 @@ std::optional<float> AudioMixer::GetFloat(std::string_view name) {
     return std::nullopt;
 }
 
+AudioMixerGroupRef::AudioMixerGroupRef(std::shared_ptr<AudioMixerGroup> group)
+    : _group(std::move(group)), _resolved(true) {
+    if (!_group) return;
+    Mixer = AssetRef<AudioMixer>(_group->Mixer().shared_from_this());
+    Group = _group->Name();
+}
+
+const std::shared_ptr<AudioMixerGroup>& AudioMixerGroupRef::Shared() const {
+    if (_resolved) return _group;
+    _resolved = true;
+    if (Group.empty() || !Mixer) return _group;
+    _group = Mixer->FindGroup(Group);
+    if (!_group)
+        Log::Error(Str("AudioMixer '", Mixer.Path().empty() ? Mixer->Name() : Mixer.Path(),
+                       "' has no group '", Group, "'"));
+    return _group;
+}
+
 }  // namespace stage

@@ -137,4 +137,32 @@ private:
     std::vector<std::string> _reportedNames;
 };
 
+// A mixer group as a field: authored as {"Mixer": "Audio/MainMixer", "Group": "Bgm"}, or handed
+// over in code from AudioMixer::FindGroup. It finds its group on first use and keeps it; assign
+// a new reference to route elsewhere. A group the mixer does not have is one logged error, and
+// the reference reads as none.
+class AudioMixerGroupRef {
+public:
+    AssetRef<AudioMixer> Mixer;
+    std::string Group;
+
+    STAGE_RECORD(AudioMixerGroupRef) {
+        STAGE_FIELD(Mixer);
+        STAGE_FIELD(Group);
+    }
+
+    AudioMixerGroupRef() = default;
+    AudioMixerGroupRef(std::nullptr_t) {}
+    AudioMixerGroupRef(std::shared_ptr<AudioMixerGroup> group);
+
+    const std::shared_ptr<AudioMixerGroup>& Shared() const;
+    AudioMixerGroup* get() const { return Shared().get(); }
+    AudioMixerGroup* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    mutable std::shared_ptr<AudioMixerGroup> _group;
+    mutable bool _resolved = false;
+};
+
 }  // namespace stage

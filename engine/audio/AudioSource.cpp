@@ -60,7 +60,7 @@ void AudioSource::Play() {
     if (_main.Clip) EndVoice(*audio, _main, VoiceEnd::Stop);
     double offset = _startOffset;
     _startOffset = 0;
-    StartVoice(*audio, _main, Clip, offset, 1, Loop);
+    StartVoice(*audio, _main, Clip.Shared(), offset, 1, Loop);
     Register(*audio);
 }
 

@@ -4,14 +4,16 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/data/Assets.h"
+#include "engine/data/Record.h"
 
 namespace stage {
 
 class Audio;
-class AudioClip;
-class AudioMixerGroup;
 
 // Plays clips from its object's place. The settings are plain fields, read by the Audio system
 // every frame (so a change is heard in the frame it is made); the actions and the play state
@@ -23,14 +25,25 @@ class AudioMixerGroup;
 // run), so a clip has finished exactly its length after it started, whatever the device does.
 class AudioSource : public Behaviour {
     STAGE_BEHAVIOUR(AudioSource, Behaviour)
+    STAGE_RECORD(AudioSource) {
+        STAGE_FIELD(Clip);
+        STAGE_FIELD(OutputAudioMixerGroup);
+        STAGE_FIELD(Loop);
+        STAGE_FIELD(Volume);
+        STAGE_FIELD(Pitch);
+        STAGE_FIELD(SpatialBlend);
+        STAGE_FIELD(MinDistance);
+        STAGE_FIELD(MaxDistance);
+        STAGE_FIELD(PlayOnAwake);
+    }
 
-public:
     AudioSource();
     ~AudioSource() override;
 
-    std::shared_ptr<AudioClip> Clip;
+    // A path in a template ("Sound/BGM_Title"), or a clip given in code.
+    AssetRef<AudioClip> Clip;
     // The group whose gain (and its parents') scales this source; none: the output directly.
-    std::shared_ptr<AudioMixerGroup> OutputAudioMixerGroup;
+    AudioMixerGroupRef OutputAudioMixerGroup;
     bool Loop = false;
     // Linear, 0..1 (values outside are heard clamped).
     float Volume = 1;
@@ -49,6 +62,9 @@ public:
     void Play();
     // Plays `clip` once on top of whatever plays, at Volume times `volumeScale`.
     void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1);
+    void PlayOneShot(const AssetRef<AudioClip>& clip, float volumeScale = 1) {
+        PlayOneShot(clip.Shared(), volumeScale);
+    }
     void Stop();
     void Pause();
     void UnPause();

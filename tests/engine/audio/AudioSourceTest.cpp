@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioAssets.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Scene.h"
+#include "engine/data/Assets.h"
+#include "engine/data/Json.h"
+#include "engine/data/ResourcePath.h"
+#include "engine/data/Template.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 
 namespace {
@@ -240,6 +245,52 @@ TEST(AudioDeviceTest, ASourceInASceneWithoutAudioPlaysNothing) {
     EXPECT_FALSE(source.IsPlaying());
     // Once per process: an earlier test may have had it already.
     EXPECT_LE(log.Count(LogKind::Warning), 1);
+}
+
+// A music source as a template authors it: its clip and its group by path and name.
+TEST(AudioSourceTemplateTest, AnAuthoredSourceFindsItsClipAndGroup) {
+    std::filesystem::path oldRoot = ResourcePath::Root();
+    ResourcePath::SetRoot("content");
+    Assets::ClearCache();
+    LogCapture log;
+    Scene scene;
+    scene.AddSystem<Audio>(scene, AudioDef{.Output = AudioOutput::Loopback});
+    const char* text = R"({"$type": "Template", "Root": {"Name": "Music", "Behaviours": [
+        {"$type": "AudioListener"},
+        {"$type": "AudioSource", "Clip": "Sound/BGM_Title", "Loop": true, "Volume": 0.5,
+         "OutputAudioMixerGroup": {"Mixer": "Audio/MainMixer", "Group": "Bgm"}},
+        {"$type": "AudioSource", "Clip": "Sound/Click",
+         "OutputAudioMixerGroup": {"Mixer": "Audio/MainMixer", "Group": "Music"}}]}})";
+    std::vector<DataError> errors;
+    auto authored = Template::Read(Json::parse(text), "", "(test)", errors);
+    ASSERT_TRUE(authored && errors.empty()) << (errors.empty() ? "" : errors[0].Text());
+    SceneObject* music = authored->Instantiate(scene);
+    ASSERT_TRUE(music);
+    auto* source = music->Get<AudioSource>();
+    ASSERT_TRUE(source);
+
+    ASSERT_TRUE(source->Clip) << log.All();
+    EXPECT_EQ(source->Clip->Name(), "BGM_Title");
+    ASSERT_TRUE(source->OutputAudioMixerGroup) << log.All();
+    EXPECT_EQ(source->OutputAudioMixerGroup->Name(), "Bgm");
+    // The mixer is the shared asset: the settings' parameter reaches the authored source.
+    LoadAudioMixer("Audio/MainMixer")->SetFloat("BgmVolume", -6.0206f);
+    EXPECT_NEAR(source->EffectiveGain(), 0.25f, 1e-4f);
+    source->Play();
+    scene.Frame(0.5);
+    EXPECT_TRUE(source->IsPlaying());
+
+    // A group the mixer does not have: one error, and the source plays to the output directly.
+    std::vector<AudioSource*> sources;
+    music->GetAllInChildren<AudioSource>(sources);
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_FALSE(sources[1]->OutputAudioMixerGroup);
+    EXPECT_FALSE(sources[1]->OutputAudioMixerGroup);
+    EXPECT_EQ(log.Count(LogKind::Error), 1) << log.All();
+    EXPECT_NE(log.All().find("Music"), std::string::npos);
+    LoadAudioMixer("Audio/MainMixer")->SetFloat("BgmVolume", 0);
+    ResourcePath::SetRoot(oldRoot);
+    Assets::ClearCache();
 }
 
 }  // namespace
