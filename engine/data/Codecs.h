@@ -330,8 +330,9 @@ struct Codec<std::shared_ptr<T>> {
     static void Read(const Json& value, std::shared_ptr<T>& out, ReadContext& context) {
         out.reset();
         if (value.is_null()) return;
+        static const std::string name = NameOf<T>();
         const ClassInfo* type =
-            ResolvePolymorphicType(value, TypeKey<T>(), NameOf<T>(), Fallback(), context);
+            ResolvePolymorphicType(value, TypeKey<T>(), name, Fallback(), context);
         if (!type) return;
         std::shared_ptr<void> self = type->Create();
         type->ReadFields(self.get(), value, context);
@@ -402,7 +403,8 @@ struct Codec<Ref<T>> : PlainCodec<Ref<T>> {
         if (value.is_null()) return;
         PendingRef pending;
         pending.WantsObject = kWantsObject;
-        pending.Wanted = NameOf<T>();
+        static const std::string wanted = NameOf<T>();
+        pending.Wanted = wanted;
         if constexpr (!kWantsObject)
             pending.Accepts = [](Behaviour& behaviour) {
                 return dynamic_cast<T*>(&behaviour) != nullptr;

@@ -53,8 +53,16 @@ std::string JoinPointer(const std::vector<std::string>& tokens) {
 }
 }  // namespace
 
+std::vector<std::string> ReadContext::Tokens() const {
+    std::vector<std::string> out;
+    if (_prefix) out = *_prefix;
+    for (const Token& token : _tokens)
+        out.push_back(token.IsIndex ? std::to_string(token.Index) : EscapePointerToken(token.Key));
+    return out;
+}
+
 std::string ReadContext::Pointer() const {
-    return JoinPointer(_tokens);
+    return JoinPointer(Tokens());
 }
 
 void ReadContext::Error(std::string message) {
@@ -572,7 +580,7 @@ void ReadRef(const Json& value, ReadContext& context, PendingRef pending) {
     pending.Path = path.get<std::string>();
     if (pending.Path == ".") pending.Path.clear();
     if (type != value.end()) pending.TypeName = type->get<std::string>();
-    pending.Pointer = context.Pointer();
+    if (context.Refs()->WantsPointers()) pending.Pointer = context.Pointer();
     context.Refs()->Add(std::move(pending));
 }
 

@@ -115,6 +115,9 @@ class RefSink {
 public:
     virtual ~RefSink() = default;
     virtual void Add(PendingRef ref) = 0;
+    // Whether references need their pointer. Building an instance of a template that was checked
+    // when it was read skips the cost.
+    virtual bool WantsPointers() const { return true; }
 };
 
 // The state of one read: the file, the JSON pointer of the value being read, the errors found
@@ -134,18 +137,28 @@ public:
     void Mismatch(std::string_view expected, const Json& found);
     size_t ErrorCount() const { return _errors.size(); }
 
-    void Push(std::string_view token) { _tokens.push_back(EscapePointerToken(token)); }
-    void Push(size_t index) { _tokens.push_back(std::to_string(index)); }
+    // The token must outlive its push: a key of the document being read, or a literal. Tokens
+    // are escaped only when a pointer is asked for, which is rare: on an error.
+    void Push(std::string_view token) { _tokens.push_back({token, 0, false}); }
+    void Push(size_t index) { _tokens.push_back({{}, index, true}); }
     void Pop() { _tokens.pop_back(); }
     // The pointer as escaped tokens, to resume a read at the same place later.
-    const std::vector<std::string>& Tokens() const { return _tokens; }
-    void SetTokens(std::vector<std::string> tokens) { _tokens = std::move(tokens); }
+    std::vector<std::string> Tokens() const;
+    // Resumes at a place kept from Tokens(); `prefix` must outlive the context.
+    void SetPrefix(const std::vector<std::string>* prefix) { _prefix = prefix; }
 
 private:
+    struct Token {
+        std::string_view Key;
+        size_t Index;
+        bool IsIndex;
+    };
+
     std::string _file;
     std::vector<DataError>& _errors;
     RefSink* _refs;
-    std::vector<std::string> _tokens;
+    const std::vector<std::string>* _prefix = nullptr;
+    std::vector<Token> _tokens;
 };
 
 // Pushes one pointer token for the lifetime of the scope.

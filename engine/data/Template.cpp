@@ -363,7 +363,7 @@ public:
         for (Pending& pending : _pending) {
             const PendingRef& ref = pending.Ref;
             auto fail = [&](std::string message) {
-                _errors.push_back({pending.File, ref.Pointer, std::move(message)});
+                _errors.push_back({*pending.File, ref.Pointer, std::move(message)});
             };
             Object* target = FindPath(*pending.Scope, ref.Path);
             if (!target) {
@@ -404,7 +404,7 @@ private:
     struct Pending {
         Object* Scope;
         PendingRef Ref;
-        std::string File;
+        const std::string* File;
     };
 
     class Sink : public RefSink {
@@ -412,8 +412,9 @@ private:
         Sink(TemplateBuilder& builder, Object& scope, const std::string& file)
             : _builder(builder), _scope(scope), _file(file) {}
         void Add(PendingRef ref) override {
-            _builder._pending.push_back({&_scope, std::move(ref), _file});
+            _builder._pending.push_back({&_scope, std::move(ref), &_file});
         }
+        bool WantsPointers() const override { return !std::is_same_v<Object, SceneObject>; }
 
     private:
         TemplateBuilder& _builder;
@@ -432,7 +433,7 @@ private:
         if (node.Nested) {
             BuildTemplate(*node.Nested, object);
             if (node.HasName) SetName(object, node.Name);
-        } else {
+        } else if (NameOf(object) != node.Name) {
             SetName(object, node.Name);
         }
         if (!node.Nested || node.HasActive) SetActiveFlag(object, node.Active);
@@ -459,7 +460,7 @@ private:
                   const std::string& file) {
         static constexpr std::string_view kBehaviourKeys[] = {"Enabled"};
         ReadContext context(file, _errors, &sink);
-        context.SetTokens(part.Tokens);
+        context.SetPrefix(&part.Tokens);
         part.Class->ReadFields(self, *part.Fields, context,
                                part.Block ? std::span<const std::string_view>()
                                           : std::span<const std::string_view>(kBehaviourKeys));
