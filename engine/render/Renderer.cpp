@@ -82,9 +82,11 @@ struct Renderer::Backend : Painter {
     std::vector<SDL_Rect> Clips;
     std::vector<SpriteDisplay*> Displays;
 
+    // Never destroyed: sprites and fonts cached in statics are freed at exit, after any
+    // function-local static here would be, and they tell the live renderers.
     static std::vector<Backend*>& Live() {
-        static std::vector<Backend*> live;
-        return live;
+        static auto* live = new std::vector<Backend*>();
+        return *live;
     }
 
     Backend() { Live().push_back(this); }
