@@ -59,6 +59,8 @@ public:
     // The loaded copy, loading it on first use; none when the asset does not load (the next call
     // tries again). Borrowed: Reload may replace it.
     static GlobalConfig* Instance();
+    // Whether a copy is loaded, loading nothing.
+    static bool HasInstance() { return _instance != nullptr; }
     // Loads the asset again and, when it loads, replaces the copy.
     static void Reload();
     // Uses a configuration built in code (tools and tests); none drops the copy, so that the

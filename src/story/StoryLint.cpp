@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/data/Config.h"
 #include "engine/data/Lint.h"
 #include "engine/data/ResourcePath.h"
 #include "game/GlobalConfig.h"
@@ -20,9 +21,11 @@ const GlobalConfig* LintedGlobalConfig(const stage::LintRun& run) {
     return nullptr;
 }
 
-bool HasErrors(const stage::LintRun& run, const stage::LintFile& file) {
-    return std::any_of(run.Errors().begin(), run.Errors().end(),
-                       [&file](const stage::DataError& error) { return error.File == file.File; });
+// Whether the runner's own loader would give the section. Its errors are those lint has already
+// reported with the section's file, so they are not reported again here.
+bool LoadsAsSection(const std::string& path) {
+    stage::DataErrorCollector quiet;
+    return stage::ConfigAssets::Load<NovelsSectionData>(path) != nullptr;
 }
 
 // A file the game needs and lint did not find, reported where the author would create it.
@@ -56,12 +59,13 @@ void CheckSectionPaths(stage::LintRun& run) {
                     continue;
                 }
                 if (!section->Type || !section->Type->IsA(sectionKey)) {
-                    run.Error(*file, pointer,
-                              stage::Str("\"", paths[j], "\" is ",
-                                         section->TypeName.empty() ? "no config asset"
-                                                                   : "a " + section->TypeName,
-                                         ", not a NovelsSectionData"));
-                } else if (HasErrors(run, *section)) {
+                    run.Error(
+                        *file, pointer,
+                        stage::Str("\"", paths[j], "\" is ",
+                                   section->TypeName.empty() ? "no config asset"
+                                                             : "of class " + section->TypeName,
+                                   ", not a NovelsSectionData"));
+                } else if (!LoadsAsSection(paths[j])) {
                     run.Error(*file, pointer,
                               stage::Str("\"", paths[j],
                                          "\" does not load; its own errors are reported with its "

@@ -1,0 +1,275 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+#include "engine/core/Scene.h"
+#include "story/NovelsConfig.h"
+#include "story/NovelsManager.h"
+#include "story/NovelsSectionData.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace {
+
+using Position = std::pair<int32_t, int32_t>;
+
+// What a node saw when it ran: the position in the record, and the stored one (if any).
+struct Visit {
+    Position At;
+    std::optional<Position> Stored;
+    bool operator==(const Visit&) const = default;
+};
+
+std::vector<Visit>& Visits() {
+    static std::vector<Visit> visits;
+    return visits;
+}
+
+// A node that notes the story position it runs at, then waits its frames.
+class ProbeNode : public Novels::INovelsNode {
+public:
+    int Frames = 0;
+
+    stage::Routine Run() const override {
+        SaveManager& saves = *SaveManager::Instance();
+        Visit visit{{saves.Cfg->ChapterIndex, saves.Cfg->SectionIndex}, std::nullopt};
+        if (auto text = saves.Store().Get("Save")) {
+            std::vector<std::string> problems;
+            auto stored = SaveConfig::FromJson(*text, SaveConfig{}, problems);
+            visit.Stored = Position{stored->ChapterIndex, stored->SectionIndex};
+        }
+        Visits().push_back(visit);
+        for (int i = 0; i < Frames; ++i)
+            co_await stage::NextFrame();
+    }
+
+    STAGE_RECORD(ProbeNode, Novels::INovelsNode) { STAGE_FIELD(Frames); }
+};
+
+std::vector<Position> Positions() {
+    std::vector<Position> out;
+    for (const Visit& visit : Visits())
+        out.push_back(visit.At);
+    return out;
+}
+
+// A story of chapters, each a list of section paths under the fixture's Story/.
+std::shared_ptr<NovelsConfig> Story(std::vector<std::vector<std::string>> chapters) {
+    auto config = std::make_shared<NovelsConfig>();
+    for (auto& sections : chapters) {
+        NovelsConfig::NovelsChapterData chapter;
+        for (const std::string& name : sections)
+            chapter.SectionNodes.push_back("Story/" + name);
+        config->Chapters.push_back(std::move(chapter));
+    }
+    return config;
+}
+
+class FakePlayer : public stage::Behaviour, public ITimelinePlayer {
+    STAGE_BEHAVIOUR(FakePlayer, stage::Behaviour)
+
+public:
+    int Pauses = 0, Resumes = 0;
+    void Pause() override { ++Pauses; }
+    void Resume() override { ++Resumes; }
+};
+
+class NovelsManagerTest : public gametest::SaveFixture {
+protected:
+    void SetUp() override {
+        SaveFixture::SetUp();
+        stage::ResourcePath::SetRoot("tests/story/fixtures/runner");
+        GlobalConfig::SetInstance(std::make_shared<GlobalConfig>());
+        Visits().clear();
+    }
+    void TearDown() override {
+        NovelsConfig::SetInstance(nullptr);
+        SaveFixture::TearDown();
+    }
+
+    NovelsManager& Runner(const std::string& name = "NovelsManager") {
+        return scene.CreateObject(name).AddBehaviour<NovelsManager>();
+    }
+    void SetRecord(int32_t chapter, int32_t section) {
+        SaveManager::Instance()->Cfg->ChapterIndex = chapter;
+        SaveManager::Instance()->Cfg->SectionIndex = section;
+    }
+    Position Recorded() {
+        const SaveConfig& cfg = *SaveManager::Instance()->Cfg;
+        return {cfg.ChapterIndex, cfg.SectionIndex};
+    }
+
+    stage::Scene scene;
+};
+
+TEST_F(NovelsManagerTest, PlaysSectionsInOrderAndCheckpointsOnlyPastTheFirstOfEach) {
+    NovelsConfig::SetInstance(Story({{"Probe", "Probe"}, {"Probe", "Probe", "Probe"}}));
+    NovelsManager& runner = Runner();
+    runner.Install(0, 0);
+    EXPECT_THAT(Visits(),
+                testing::ElementsAre(Visit{{0, 0}, {}}, Visit{{0, 1}, {}}, Visit{{1, 0}, {}},
+                                     Visit{{1, 1}, Position{1, 1}}, Visit{{1, 2}, Position{1, 2}}));
+    // The end of the story ends the routine and nothing else.
+    EXPECT_FALSE(runner.MainCoroutine.IsRunning());
+    EXPECT_EQ(NovelsManager::Instance(), &runner);
+    EXPECT_THAT(logged, testing::IsEmpty());
+}
+
+TEST_F(NovelsManagerTest, StartPositionsAndTheWalkFromThem) {
+    struct Case {
+        const char* Name;
+        std::vector<std::vector<std::string>> Chapters;
+        Position Record;
+        Position Start;
+        std::vector<Position> Played;
+        Position RecordAfter;
+    };
+    const std::vector<Case> cases = {
+        {"both from the record; the next chapter starts at 0",
+         {{"Probe"}, {"Probe", "Probe", "Probe"}, {"Probe", "Probe"}},
+         {1, 2},
+         {-1, -1},
+         {{1, 2}, {2, 0}, {2, 1}},
+         {2, 1}},
+        {"the chapter from the record, the section given",
+         {{"Probe"}, {"Probe", "Probe", "Probe", "Probe", "Probe"}, {"Probe"}},
+         {1, 0},
+         {-1, 3},
+         {{1, 3}, {1, 4}, {2, 0}},
+         {2, 0}},
+        {"a chapter with no sections is passed",
+         {{"Probe"}, {}, {"Probe"}},
+         {0, 0},
+         {0, 0},
+         {{0, 0}, {2, 0}},
+         {2, 0}},
+        {"a start section past its chapter goes on with the next chapter",
+         {{"Probe", "Probe"}, {"Probe"}},
+         {0, 0},
+         {0, 5},
+         {{1, 0}},
+         {1, 0}},
+        {"entering a chapter past the recorded one resets the section",
+         {{"Probe", "Probe", "Probe", "Probe"}, {}},
+         {0, 0},
+         {0, 3},
+         {{0, 3}},
+         {0, 0}},
+        {"an explicit start past the story plays nothing",
+         {{"Probe"}, {"Probe"}},
+         {0, 0},
+         {5, 0},
+         {},
+         {0, 0}},
+        {"a saved section past its chapter goes on with the next chapter",
+         {{"Probe", "Probe"}, {"Probe"}},
+         {0, 9},
+         {-1, -1},
+         {{1, 0}},
+         {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Visits().clear();
+        NovelsConfig::SetInstance(Story(c.Chapters));
+        SetRecord(c.Record.first, c.Record.second);
+        Runner().Install(c.Start.first, c.Start.second);
+        EXPECT_EQ(Positions(), c.Played);
+        EXPECT_EQ(Recorded(), c.RecordAfter);
+    }
+    EXPECT_THAT(logged, testing::IsEmpty());
+}
+
+// A story shortened since the save would otherwise leave a continuing player on a blank screen.
+TEST_F(NovelsManagerTest, ASavedPositionPastTheStoryGoesOnFromItsLastSection) {
+    const Position saved[] = {{4, 0}, {1, 7}, {2, 0}};
+    for (Position position : saved) {
+        SCOPED_TRACE(testing::PrintToString(position));
+        Visits().clear();
+        logged.clear();
+        NovelsConfig::SetInstance(Story({{"Probe"}, {"Probe", "Probe"}, {}}));
+        SetRecord(position.first, position.second);
+        Runner().Install(-1, -1);
+        EXPECT_EQ(Positions(), (std::vector<Position>{{1, 1}}));
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_THAT(logged[0], testing::HasSubstr("past the end of the story"));
+    }
+}
+
+TEST_F(NovelsManagerTest, ASectionWithNoNodesIsRecordedAndPassedInTheSameStep) {
+    NovelsConfig::SetInstance(Story({{"Probe"}, {"Probe", "Empty"}}));
+    NovelsManager& runner = Runner();
+    runner.Install(1, 0);
+    EXPECT_FALSE(runner.MainCoroutine.IsRunning());
+    EXPECT_EQ(Recorded(), (Position{1, 1}));
+    auto stored = SaveManager::Instance()->Store().Get("Save");
+    ASSERT_TRUE(stored);
+    EXPECT_THAT(*stored, testing::HasSubstr("\"SectionIndex\":1"));
+}
+
+TEST_F(NovelsManagerTest, NodesRunOneAfterAnotherAndEndWithTheRunnersObject) {
+    NovelsConfig::SetInstance(Story({{"Wait", "Wait", "Probe"}}));
+    NovelsManager& runner = Runner();
+    runner.Install(0, 0);
+    EXPECT_EQ(Positions(), (std::vector<Position>{{0, 0}}));
+    scene.Frame(0.1);
+    EXPECT_EQ(Positions(), (std::vector<Position>{{0, 0}, {0, 1}}));
+
+    stage::RoutineHandle main = runner.MainCoroutine;
+    scene.Destroy(runner.Object());
+    EXPECT_FALSE(main.IsRunning());
+    scene.Frame(0.1);
+    scene.Frame(0.1);
+    EXPECT_EQ(Positions(), (std::vector<Position>{{0, 0}, {0, 1}}));
+}
+
+TEST_F(NovelsManagerTest, SectionsThatDoNotLoadAndEmptySlotsAreReportedAndSkipped) {
+    NovelsConfig::SetInstance(Story({{"Probe", "Missing", "NotASection", "Holes", "Probe"}}));
+    Runner().Install(0, 0);
+    EXPECT_EQ(Positions(), (std::vector<Position>{{0, 0}, {0, 3}, {0, 4}}));
+
+    auto reported = [this](const std::string& what) {
+        return std::count_if(logged.begin(), logged.end(), [&](const std::string& line) {
+            return line.find(what) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(reported("Story chapter 0, section 1: \"Story/Missing\""), 1);
+    EXPECT_EQ(reported("Story chapter 0, section 2: \"Story/NotASection\""), 1);
+    EXPECT_EQ(reported("Story chapter 0, section 3 (\"Story/Holes\"): node slot 0 is empty"), 1);
+}
+
+TEST_F(NovelsManagerTest, TheNewestRunnerIsTheInstanceWhileItLives) {
+    NovelsConfig::SetInstance(Story({{"Wait"}}));
+    NovelsManager& older = Runner("Older");
+    older.Install(0, 0);
+    NovelsManager& newer = Runner("Newer");
+    EXPECT_EQ(NovelsManager::Instance(), &newer);
+    // The older one plays on.
+    EXPECT_TRUE(older.MainCoroutine.IsRunning());
+    scene.Destroy(newer.Object());
+    EXPECT_EQ(NovelsManager::Instance(), nullptr);
+}
+
+TEST_F(NovelsManagerTest, TimelinePauseAndContinueNeedAPlayer) {
+    NovelsManager& runner = Runner();
+    runner.PauseTimeLine();
+    EXPECT_FALSE(runner.IsPlayableOver);
+
+    FakePlayer& player = scene.CreateObject("Timeline").AddBehaviour<FakePlayer>();
+    runner.CurrentPlayable = stage::Ref<ITimelinePlayer>(&player);
+    runner.PauseTimeLine();
+    EXPECT_TRUE(runner.IsPlayableOver);
+    EXPECT_EQ(player.Pauses, 1);
+    runner.ContineTimeLine();
+    EXPECT_FALSE(runner.IsPlayableOver);
+    EXPECT_EQ(player.Resumes, 1);
+
+    // A destroyed player reads as none.
+    runner.IsPlayableOver = true;
+    scene.Destroy(player.Object());
+    runner.ContineTimeLine();
+    EXPECT_TRUE(runner.IsPlayableOver);
+}
+
+}  // namespace
