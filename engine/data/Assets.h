@@ -21,11 +21,22 @@ const void* TypeKey() {
 
 // The asset kind of a type ("sprite", "clip", "template", "controller", "timeline", "config"):
 // either a member `static constexpr std::string_view AssetKind = "controller";` of the type, or
-// a specialisation of this trait. Kinds of the engine's own asset types are given below so that a
-// record can name them before the module that loads them is linked.
+// a specialisation of this trait. A record class (STAGE_RECORD) is a "config" asset unless it
+// says otherwise. Kinds of the engine's own asset types are given below so that a record can
+// name them before the module that loads them is linked.
 template <typename T>
 struct AssetKindOf {
-    static constexpr std::string_view Value = T::AssetKind;
+    static constexpr std::string_view Value = [] {
+        if constexpr (requires { T::AssetKind; })
+            return std::string_view(T::AssetKind);
+        else if constexpr (requires { typename T::StageRecordSelf; })
+            return std::string_view("config");
+        else
+            static_assert(
+                requires { T::AssetKind; },
+                "an asset type declares its kind: static constexpr std::string_view "
+                "AssetKind = \"...\";");
+    }();
 };
 
 class Sprite;     // engine/render

@@ -47,6 +47,7 @@ template <typename T>
 struct PlainCodec {
     static void Copy(const T& from, T& to) { to = from; }
     static void Walk(const T&, Walker&) {}
+    static void Remap(T&, const RefRemap&) {}
 };
 
 template <>
@@ -100,6 +101,7 @@ struct Codec<std::string> {
     static Json Write(const std::string& value, const WriteContext&) { return value; }
     static void Copy(const std::string& from, std::string& to) { to = from; }
     static void Walk(const std::string& value, Walker& walker) { walker.OnString(value); }
+    static void Remap(std::string&, const RefRemap&) {}
     static Json Schema(SchemaBuilder&) { return {{"type", "string"}}; }
 };
 
@@ -206,6 +208,11 @@ struct Codec<std::vector<T>> {
             }
         }
     }
+    static void Remap(std::vector<T>& value, const RefRemap& remap) {
+        if constexpr (!std::is_same_v<T, bool>)
+            for (auto& element : value)
+                Codec<T>::Remap(element, remap);
+    }
     static Json Schema(SchemaBuilder& builder) {
         return {{"type", "array"}, {"items", Codec<T>::Schema(builder)}};
     }
@@ -271,6 +278,10 @@ struct MapCodec {
             walker.Pop();
         }
     }
+    static void Remap(MapType& value, const RefRemap& remap) {
+        for (auto& [key, element] : value)
+            Codec<V>::Remap(element, remap);
+    }
     static Json Schema(SchemaBuilder& builder) {
         Json schema = {{"type", "object"}, {"additionalProperties", Codec<V>::Schema(builder)}};
         if constexpr (!std::is_same_v<K, std::string>) {
@@ -311,6 +322,9 @@ struct Codec<std::optional<T>> {
     }
     static void Walk(const std::optional<T>& value, Walker& walker) {
         if (value) Codec<T>::Walk(*value, walker);
+    }
+    static void Remap(std::optional<T>& value, const RefRemap& remap) {
+        if (value) Codec<T>::Remap(*value, remap);
     }
     static Json Schema(SchemaBuilder& builder) {
         return {{"anyOf", {{{"type", "null"}}, Codec<T>::Schema(builder)}}};
@@ -356,6 +370,11 @@ struct Codec<std::shared_ptr<T>> {
         auto [type, self] = Records::Dynamic(*value);
         if (type) type->WalkFields(self, walker);
     }
+    static void Remap(std::shared_ptr<T>& value, const RefRemap& remap) {
+        if (!value) return;
+        auto [type, self] = Records::Dynamic(*value);
+        if (type) type->RemapFields(const_cast<void*>(self), remap);
+    }
     static Json Schema(SchemaBuilder& builder) {
         return {{"anyOf", {{{"type", "null"}}, builder.PolymorphicRef(TypeKey<T>(), NameOf<T>())}}};
     }
@@ -372,6 +391,9 @@ struct Codec<T> {
     static void Copy(const T& from, T& to) { Records::Of<T>().CopyFields(&from, &to); }
     static void Walk(const T& value, Walker& walker) {
         Records::Of<T>().WalkFields(&value, walker);
+    }
+    static void Remap(T& value, const RefRemap& remap) {
+        Records::Of<T>().RemapFields(&value, remap);
     }
     static Json Schema(SchemaBuilder& builder) { return builder.RecordRef(Records::Of<T>()); }
 };
@@ -424,6 +446,14 @@ struct Codec<Ref<T>> : PlainCodec<Ref<T>> {
             return WriteRef(target, nullptr, context);
         else
             return WriteRef(nullptr, dynamic_cast<const Behaviour*>(target), context);
+    }
+    static void Remap(Ref<T>& value, const RefRemap& remap) {
+        Entity* copy = remap.Find(value.Id());
+        if (!copy) return;
+        if constexpr (kWantsObject)
+            value = Ref<T>(static_cast<SceneObject*>(copy));
+        else
+            value = Ref<T>(dynamic_cast<T*>(copy));
     }
     static Json Schema(SchemaBuilder&) { return RefSchema(NameOf<T>()); }
 };

@@ -222,6 +222,11 @@ void ClassInfo::WalkFields(const void* self, Walker& walker) const {
     }
 }
 
+void ClassInfo::RemapFields(void* self, const RefRemap& remap) const {
+    for (const FieldInfo& field : Fields)
+        field.Ops->Remap(self, remap);
+}
+
 Json ClassInfo::Schema(SchemaBuilder& builder) const {
     Json properties = Json::object();
     properties["$type"] = {{"const", Name}};

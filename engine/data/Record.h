@@ -216,6 +216,16 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Re-pointing scene references (a copied tree points into itself, not into its original).
+
+class RefRemap {
+public:
+    virtual ~RefRemap() = default;
+    // The copy of the object or behaviour `id`, or null when it was not copied.
+    virtual Entity* Find(ObjectId id) const = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Schema export.
 
 class SchemaBuilder {
@@ -245,6 +255,7 @@ public:
     virtual Json Write(const void* self, const WriteContext& context) const = 0;
     virtual void Copy(const void* from, void* to) const = 0;
     virtual void Walk(const void* self, Walker& walker) const = 0;
+    virtual void Remap(void* self, const RefRemap& remap) const = 0;
     virtual Json Schema(SchemaBuilder& builder) const = 0;
 };
 
@@ -300,6 +311,9 @@ public:
     }
     void Walk(const void* self, Walker& walker) const override {
         Codec<M>::Walk(static_cast<const Self*>(self)->*_member, walker);
+    }
+    void Remap(void* self, const RefRemap& remap) const override {
+        Codec<M>::Remap(static_cast<Self*>(self)->*_member, remap);
     }
     Json Schema(SchemaBuilder& builder) const override { return Codec<M>::Schema(builder); }
 
@@ -378,6 +392,7 @@ public:
     Json WriteTyped(const void* self, const WriteContext& context = {}) const;
     void CopyFields(const void* from, void* to) const;
     void WalkFields(const void* self, Walker& walker) const;
+    void RemapFields(void* self, const RefRemap& remap) const;
     // The record's schema: an object of its fields, "$type" allowed.
     Json Schema(SchemaBuilder& builder) const;
 };

@@ -38,6 +38,14 @@ TEST_F(ConfigTest, InstantiatedCopiesAreIndependentOfTheAssetAndOfEachOther) {
     }
 }
 
+TEST_F(ConfigTest, AnAssetReferenceToAConfigResolvesThroughTheSameLoader) {
+    static_assert(stage::AssetRef<AllKinds>::Kind() == "config");
+    stage::AssetRef<AllKinds> reference("Config/Game");
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(reference.get(), stage::ConfigAssets::Load<AllKinds>("Config/Game").get());
+    EXPECT_FALSE(stage::AssetRef<AllKinds>("Config/Missing"));
+}
+
 TEST_F(ConfigTest, AFileOfAnotherClassOrNoFileLoadsNone) {
     stage::DataErrorCollector collector;
     EXPECT_EQ(stage::ConfigAssets::Load<AllKinds>("Config/Missing"), nullptr);

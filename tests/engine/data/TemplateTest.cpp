@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/Scene.h"
+#include "engine/data/CloneObject.h"
 #include "engine/data/Record.h"
 #include "engine/data/ResourcePath.h"
 #include "engine/data/Template.h"
@@ -273,6 +274,39 @@ TEST_F(TemplateTest, PathsThatNameNothingOrAreRefusedLoadNone) {
     // A load that failed is remembered: asking again reports nothing new.
     EXPECT_EQ(stage::Template::Load("Broken/Malformed"), nullptr);
     EXPECT_EQ(collector.Errors().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TemplateTest, ACloneOfALiveTreePointsIntoItselfAndKeepsOutsideReferences) {
+    stage::SceneObject* panel = stage::Template::Instantiate("Prefabs/Panel", scene);
+    ASSERT_NE(panel, nullptr);
+    stage::SceneObject& outside = scene.CreateObject("Outside");
+    auto* original = scene.Find("Panel/Header")->Get<Recorder>();
+    original->Speed = 7;
+    original->Labels[2] = outside.AddBehaviour<Label>();
+    scene.Find("Panel/Body")->Get<Label>()->Text = "edited";
+    HookLog().clear();
+
+    stage::SceneObject& copy = stage::CloneObject(*scene.Find("Panel/Header"));
+    EXPECT_EQ(copy.Parent(), nullptr);
+    auto* cloned = copy.Get<Recorder>();
+    ASSERT_NE(cloned, nullptr);
+    ASSERT_NE(cloned, original);
+    EXPECT_FLOAT_EQ(cloned->Speed, 7);
+    EXPECT_EQ(copy.GetTransform().LocalScale(), (stage::Vec3{2, 2, 1}));
+    // Into the copied tree: re-pointed, and set before the copy's Awake ran.
+    stage::Transform* icon = copy.GetTransform().Find("Icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(cloned->Child.get(), &icon->Object());
+    EXPECT_TRUE(cloned->ChildSet);
+    EXPECT_EQ(HookLog().front(), "Awake Recorder");
+    // Out of it: kept.
+    EXPECT_EQ(cloned->SiblingLabel.get(), original->SiblingLabel.get());
+    EXPECT_EQ(cloned->SiblingTextAtAwake, "edited");
+    EXPECT_EQ(cloned->Labels[2].get(), outside.Get<Label>());
 }
 
 }  // namespace
