@@ -32,8 +32,8 @@ public:
     // cannot be decoded.
     static std::shared_ptr<Sprite> FromFile(const std::filesystem::path& file, std::string name);
 
-    // Makes the "sprite" asset kind load through FromFile. The renderer calls it when it is made;
-    // calling it again does nothing.
+    // Makes the "sprite" asset kind load through FromFile. Including this header does it (see
+    // below); calling it again does nothing.
     static void RegisterAssetKind();
 
     // The resource path it was loaded from, or the name given in code.
@@ -61,5 +61,8 @@ private:
 // The sprite at a resource path (".png" or ".svg"), loaded once and cached; null when the path
 // names nothing (logged once) or the file does not decode (logged once).
 std::shared_ptr<Sprite> LoadSprite(std::string_view path);
+
+// Every program that can hold a sprite can load one, renderer or not (a unit test of a panel).
+inline const bool kSpriteKindRegistered = (Sprite::RegisterAssetKind(), true);
 
 }  // namespace stage
