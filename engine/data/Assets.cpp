@@ -1,5 +1,6 @@
 #include "engine/data/Assets.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/core/Log.h"
@@ -23,8 +24,10 @@ struct Registry {
     std::map<std::pair<const void*, std::string>, std::shared_ptr<void>, std::less<>> Cache;
 };
 
+// Never destroyed: cached assets may hold engine objects (a template's behaviours, a clip's
+// buffer) whose own tables are gone by the time static destructors run at exit.
 Registry& Get() {
-    static Registry registry;
+    static Registry& registry = *new Registry;
     return registry;
 }
 

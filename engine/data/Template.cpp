@@ -595,7 +595,12 @@ bool Template::RegisterLoader() {
                 std::shared_ptr<Template> result;
                 if (std::optional<Json> document = ReadJsonFile(name, errors))
                     result = Read(*document, std::string(file.Path), name, errors);
-                if (errors.empty()) return result;
+                if (errors.empty()) {
+                    // The checked tree is for lint, which reads files itself; a cached
+                    // template keeps no behaviours alive.
+                    if (result) result->_shadow.reset();
+                    return result;
+                }
                 for (DataError& error : errors)
                     ReportDataError(std::move(error));
                 return nullptr;
