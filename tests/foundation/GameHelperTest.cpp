@@ -199,7 +199,9 @@ TEST_F(GameHelperTest, UIRootFromItsTemplateHoldsItsAnchorsUntilDestroyed) {
     // The title draws over the story: it comes later among the anchors.
     EXPECT_LT(ui->Trans_NovelsPoint->GetTransform().SiblingIndex(),
               ui->Trans_TitlePoint->GetTransform().SiblingIndex());
-    EXPECT_FALSE(ui->UICamera);
+    ASSERT_TRUE(ui->UICamera);
+    EXPECT_EQ(&ui->UICamera->Object(), scene.Find("UIRoot/UICamera"));
+    EXPECT_FALSE(ui->UICamera->IsMain);
 
     GameHelper::Recycle(root);
     EXPECT_FALSE(UIRoot::HasInstance());
