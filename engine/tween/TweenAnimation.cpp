@@ -55,10 +55,9 @@ void TweenAnimation::Play() {
     Channel channel;
     channel.object = target;
     if (Animated == Property::Alpha || Animated == Property::Color) {
-        channel.graphic = target->Get<Graphic>();
-        if (!channel.graphic && Animated == Property::Alpha)
-            channel.group = target->Get<GroupAlpha>();
-        if (!channel.graphic && !channel.group) channel.sprite = target->Get<SpriteDisplay>();
+        if (Animated == Property::Alpha) channel.group = target->Get<GroupAlpha>();
+        if (!channel.group) channel.graphic = target->Get<Graphic>();
+        if (!channel.group && !channel.graphic) channel.sprite = target->Get<SpriteDisplay>();
     }
 
     // The tween drives a progress from 0 to 1; the ends are read when it starts, so a play

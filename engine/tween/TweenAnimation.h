@@ -14,9 +14,10 @@ namespace stage {
 // It plays when its object becomes active (AutoPlay) or when Play() is called, and stops
 // without completing on Kill() or when its object is deactivated.
 //
-// Properties: Alpha (of a UI graphic, a group alpha or a sprite display on the target, in that
-// order of preference), Color (of a UI graphic or a sprite display), Position and Scale (the
-// target's local position and scale; on UI the local position adds to the anchored position).
+// Properties: Alpha (of a group alpha, a UI graphic or a sprite display on the target, in that
+// order of preference, as the animator does), Color (of a UI graphic or a sprite display), Position
+// and Scale (the target's local position and scale; on UI the local position adds to the anchored
+// position).
 class TweenAnimation : public Behaviour {
     STAGE_BEHAVIOUR(TweenAnimation, Behaviour)
 public:

@@ -1,0 +1,162 @@
+#include "engine/anim/AnimatorController.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/data/Assets.h"
+#include "engine/data/Config.h"
+#include "engine/data/Json.h"
+
+namespace stage {
+
+namespace {
+
+// How many numbers a key of each property holds.
+size_t ValueSize(AnimProperty property) {
+    switch (property) {
+        case AnimProperty::Position:
+        case AnimProperty::Scale:
+            return 3;
+        case AnimProperty::Color:
+            return 4;
+        case AnimProperty::Alpha:
+        case AnimProperty::Active:
+            return 1;
+    }
+    return 1;
+}
+
+bool IsBoolMode(AnimConditionMode mode) {
+    return mode == AnimConditionMode::If || mode == AnimConditionMode::IfNot;
+}
+
+}  // namespace
+
+float AnimClip::Length() const {
+    if (Duration > 0) return Duration;
+    float last = 0;
+    for (const AnimTrack& track : Tracks)
+        for (const AnimKey& key : track.Keys)
+            last = std::max(last, key.Time);
+    return last;
+}
+
+int AnimatorController::FindState(std::string_view name) const {
+    for (size_t i = 0; i < States.size(); ++i)
+        if (States[i].Name == name) return int(i);
+    return -1;
+}
+
+const AnimParameter* AnimatorController::FindParameter(std::string_view name) const {
+    for (const AnimParameter& parameter : Parameters)
+        if (parameter.Name == name) return &parameter;
+    return nullptr;
+}
+
+int AnimatorController::DefaultStateIndex() const {
+    if (States.empty()) return -1;
+    if (DefaultState.empty()) return 0;
+    return FindState(DefaultState);
+}
+
+void AnimatorController::Validate(const std::string& file, std::vector<DataError>& errors) const {
+    auto fail = [&](std::string pointer, std::string message) {
+        errors.push_back({file, std::move(pointer), std::move(message)});
+    };
+
+    if (States.empty()) fail("/States", "a controller needs at least one state");
+    if (!DefaultState.empty() && FindState(DefaultState) < 0)
+        fail("/DefaultState", Str("no state is named '", DefaultState, "'"));
+    for (size_t i = 0; i < Parameters.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (Parameters[i].Name == Parameters[j].Name)
+                fail(Str("/Parameters/", i, "/Name"),
+                     Str("the parameter '", Parameters[i].Name, "' is declared twice"));
+
+    auto checkTransitions = [&](const std::vector<AnimTransition>& transitions,
+                                const std::string& at) {
+        for (size_t t = 0; t < transitions.size(); ++t) {
+            const AnimTransition& transition = transitions[t];
+            std::string here = Str(at, "/", t);
+            if (FindState(transition.To) < 0)
+                fail(here + "/To", Str("no state is named '", transition.To, "'"));
+            if (transition.Conditions.empty() && !transition.HasExitTime)
+                fail(here, "a transition with no conditions needs HasExitTime");
+            for (size_t c = 0; c < transition.Conditions.size(); ++c) {
+                const AnimCondition& condition = transition.Conditions[c];
+                std::string where = Str(here, "/Conditions/", c);
+                const AnimParameter* parameter = FindParameter(condition.Parameter);
+                if (!parameter) {
+                    fail(where + "/Parameter",
+                         Str("no parameter is named '", condition.Parameter, "'"));
+                    continue;
+                }
+                bool boolParameter = parameter->Type == AnimParameterType::Bool;
+                if (boolParameter != IsBoolMode(condition.Mode))
+                    fail(where + "/Mode",
+                         Str("the parameter '", condition.Parameter, "' is ",
+                             boolParameter ? "a Bool: use If or IfNot"
+                                           : "an Int: use Equals, NotEqual, Greater or Less"));
+            }
+        }
+    };
+    checkTransitions(AnyStateTransitions, "/AnyStateTransitions");
+
+    for (size_t s = 0; s < States.size(); ++s) {
+        const AnimState& state = States[s];
+        std::string at = Str("/States/", s);
+        for (size_t other = 0; other < s; ++other)
+            if (States[other].Name == state.Name)
+                fail(at + "/Name", Str("the state '", state.Name, "' is declared twice"));
+        checkTransitions(state.Transitions, at + "/Transitions");
+        for (size_t t = 0; t < state.Clip.Tracks.size(); ++t) {
+            const AnimTrack& track = state.Clip.Tracks[t];
+            std::string where = Str(at, "/Clip/Tracks/", t);
+            if (track.Keys.empty()) fail(where + "/Keys", "a track needs at least one key");
+            for (size_t k = 0; k < track.Keys.size(); ++k) {
+                const AnimKey& key = track.Keys[k];
+                bool fromCurrent = k == 0 && key.Value.empty();
+                if (!fromCurrent && key.Value.size() != ValueSize(track.Property))
+                    fail(Str(where, "/Keys/", k, "/Value"),
+                         Str("a key of ",
+                             EnumInfoOf<AnimProperty>().Find(int64_t(track.Property))->Name,
+                             " holds ", ValueSize(track.Property), " numbers",
+                             k == 0 ? " (or none, for the value at the state's start)" : "",
+                             ", found ", key.Value.size()));
+                if (k > 0 && key.Time < track.Keys[k - 1].Time)
+                    fail(Str(where, "/Keys/", k, "/Time"), "keys must be in time order");
+            }
+        }
+    }
+}
+
+bool AnimatorController::RegisterLoader() {
+    Assets::Register<AnimatorController>(
+        "controller", {".json"}, [](const AssetFile& asset) -> std::shared_ptr<AnimatorController> {
+            std::vector<DataError> errors;
+            std::string name = asset.File.generic_string();
+            std::shared_ptr<AnimatorController> controller;
+            if (std::optional<Json> document = ReadJsonFile(name, errors)) {
+                ReadContext context(name, errors);
+                ConfigDocument read =
+                    ConfigAssets::Read(*document, &Records::Of<AnimatorController>(), context);
+                if (read.Object && errors.empty()) {
+                    controller = std::shared_ptr<AnimatorController>(
+                        read.Object, static_cast<AnimatorController*>(read.Type->CastTo(
+                                         TypeKey<AnimatorController>(), read.Object.get())));
+                    controller->Validate(name, errors);
+                }
+            }
+            // An animator never runs on a half-checked controller.
+            for (DataError& error : errors)
+                ReportDataError(std::move(error));
+            return errors.empty() ? controller : nullptr;
+        });
+    return true;
+}
+
+namespace {
+const bool kLoaderRegistered = AnimatorController::RegisterLoader();
+}  // namespace
+
+}  // namespace stage
