@@ -44,4 +44,9 @@ private:
 
 void ReportDataError(DataError error);
 
+// Valid names as a message lists them: all of them, in the order given, when there are few;
+// otherwise the few nearest to what the author wrote, then how many more there are ("Label,
+// Labels and 40 more").
+std::string ListNames(std::string_view written, std::vector<std::string_view> names);
+
 }  // namespace stage

@@ -167,11 +167,11 @@ const FieldInfo* ClassInfo::FindField(std::string_view name) const {
     return nullptr;
 }
 
-std::string ClassInfo::FieldNames() const {
-    std::string out;
+std::string ClassInfo::FieldNames(std::string_view written) const {
+    std::vector<std::string_view> names;
     for (const FieldInfo& field : Fields)
-        out += (out.empty() ? "" : ", ") + field.Name;
-    return out;
+        names.push_back(field.Name);
+    return ListNames(written, std::move(names));
 }
 
 void ClassInfo::ReadFields(void* self, const Json& object, ReadContext& context,
@@ -187,7 +187,7 @@ void ClassInfo::ReadFields(void* self, const Json& object, ReadContext& context,
                 context.Error(Str("unknown field \"", key, "\": ", Name, " has no fields"));
             else
                 context.Error(Str("unknown field \"", key, "\" of ", Name, "; its fields are ",
-                                  FieldNames()));
+                                  FieldNames(key)));
             continue;
         }
         field->Ops->Read(self, it.value(), context);
@@ -313,16 +313,13 @@ Json SchemaBuilder::BehaviourRef() {
 
 namespace {
 
-std::string ClassNames(const std::vector<const ClassInfo*>& types) {
+std::string ClassNames(std::string_view written, const std::vector<const ClassInfo*>& types) {
     // Sorted: registration order depends on the order of static initialisation.
     std::vector<std::string_view> names;
     for (const ClassInfo* type : types)
         names.push_back(type->Name);
     std::sort(names.begin(), names.end());
-    std::string out;
-    for (std::string_view name : names)
-        out += Str(out.empty() ? "" : ", ", name);
-    return out.empty() ? "none is registered" : out;
+    return ListNames(written, std::move(names));
 }
 
 std::string EnumNames(const EnumInfo& info) {
@@ -346,9 +343,9 @@ bool EnumNumberAllowed(const EnumInfo& info, int64_t value) {
 const ClassInfo* ResolvePolymorphicType(const Json& value, const void* key,
                                         const std::string& interfaceName, const ClassInfo* fallback,
                                         ReadContext& context) {
-    auto classes = [&] {
-        return Str("the ", interfaceName, " classes (", ClassNames(Records::Implementing(key)),
-                   ")");
+    auto classes = [&](std::string_view written = {}) {
+        return Str("the ", interfaceName, " classes (",
+                   ClassNames(written, Records::Implementing(key)), ")");
     };
     if (!value.is_object()) {
         context.Mismatch(Str("an object whose \"$type\" names one of ", classes()), value);
@@ -368,14 +365,14 @@ const ClassInfo* ResolvePolymorphicType(const Json& value, const void* key,
     const std::string& name = typeField->get_ref<const std::string&>();
     const ClassInfo* type = Records::Find(name);
     if (!type) {
-        context.Error(Str("unknown \"$type\" \"", name, "\"; expected one of ", classes()));
+        context.Error(Str("unknown \"$type\" \"", name, "\"; expected one of ", classes(name)));
         return nullptr;
     }
     if (!type->IsA(key) || !type->Create) {
         std::string_view why = !type->IsA(key)  ? "is not one of "
                                : type->Abstract ? "is abstract; expected one of "
                                                 : "is a behaviour, not a value; expected one of ";
-        context.Error(Str("\"$type\" \"", name, "\" ", why, classes()));
+        context.Error(Str("\"$type\" \"", name, "\" ", why, classes(name)));
         return nullptr;
     }
     return type;

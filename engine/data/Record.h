@@ -380,7 +380,8 @@ public:
     // `self` (this class) as the base `key`; the class must be one.
     void* CastTo(const void* key, void* self) const;
     const FieldInfo* FindField(std::string_view name) const;
-    std::string FieldNames() const;
+    // The field names as an error lists them, nearest to `written` first when there are many.
+    std::string FieldNames(std::string_view written) const;
 
     // Reads the keys of `object` into `self`. "$type" and the `reserved` keys are skipped (the
     // caller deals with them); any other key that is not a field is an error.

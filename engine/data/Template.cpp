@@ -75,15 +75,12 @@ private:
     bool _pushed;
 };
 
-std::string BehaviourNames() {
+std::string BehaviourNames(std::string_view written = {}) {
     std::vector<std::string_view> names;
     for (const ClassInfo* type : Records::All())
         if (type->CreateBehaviour) names.push_back(type->Name);
     std::sort(names.begin(), names.end());
-    std::string out;
-    for (std::string_view name : names)
-        out += Str(out.empty() ? "" : ", ", name);
-    return out.empty() ? "none is registered" : out;
+    return ListNames(written, std::move(names));
 }
 
 std::string ObjectKeys() {
@@ -142,13 +139,13 @@ const ClassInfo* BehaviourClass(const Json& value, ReadContext& context) {
     const ClassInfo* info = Records::Find(name);
     if (!info) {
         context.Error(Str("unknown behaviour \"$type\" \"", name, "\"; the behaviour classes are ",
-                          BehaviourNames()));
+                          BehaviourNames(name)));
         return nullptr;
     }
     if (!info->CreateBehaviour) {
         context.Error(Str("\"$type\" \"", name, "\" is not a behaviour",
                           info->IsBehaviour() ? " that can be created (it is abstract)" : "",
-                          "; the behaviour classes are ", BehaviourNames()));
+                          "; the behaviour classes are ", BehaviourNames(name)));
         return nullptr;
     }
     return info;

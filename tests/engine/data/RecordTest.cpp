@@ -223,16 +223,14 @@ TEST(RecordTest, EachKindOfBadValueIsNamedWithItsPointer) {
 TEST(RecordTest, AllErrorsOfADocumentAreReportedAndTheRestIsRead) {
     AllKinds read;
     auto errors = stage::ReadJson(Json::parse(R"({
-        "Count": "many", "Title": "kept", "Sections": ["a", 2, "c"], "Speed": 1.5, "Bogus": 0
+        "Count": "many", "Title": "kept", "Sections": ["a", 2, "c"], "Speed": 1.5, "Titel": 0
     })"),
                                   read, "Config/Bad.json");
     EXPECT_EQ(Texts(errors),
               "Config/Bad.json at /Count: expected an integer, found a string (\"many\")\n"
               "Config/Bad.json at /Sections/1: expected a string, found a number (2)\n"
-              "Config/Bad.json at /Bogus: unknown field \"Bogus\" of AllKinds; its fields are "
-              "Flag, Count, Big, Small, Speed, Precise, Title, Pos, Close, Size, Offset, Tint, "
-              "Sections, Switches, Characters, Placements, Names, First, Contents, Events, Limit, "
-              "Icon, Main\n");
+              "Config/Bad.json at /Titel: unknown field \"Titel\" of AllKinds; its fields are "
+              "Title, Size, Tint and 20 more\n");
     EXPECT_EQ(read.Title, "kept");
     EXPECT_FLOAT_EQ(read.Speed, 1.5f);
     EXPECT_EQ(read.Sections, (std::vector<std::string>{"a", "", "c"}));
