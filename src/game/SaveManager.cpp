@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/store/StorePath.h"
 #include "game/GlobalConfig.h"
+#include "game/Transcript.h"
 
 void SaveManager::Initialize() {
     stage::StoreOpenResult opened =
@@ -54,7 +55,9 @@ bool SaveManager::ReadStored() {
 }
 
 stage::StoreStatus SaveManager::Save() {
-    return _store->Set(SaveKey, Cfg->ToJson());
+    stage::StoreStatus status = _store->Set(SaveKey, Cfg->ToJson());
+    if (status) Transcript::Save(*Cfg);
+    return status;
 }
 
 stage::StoreStatus SaveManager::DeleteSave() {
