@@ -80,6 +80,7 @@ public:
     // includes this header.
     static bool RegisterLoader();
 
+    // What a file says about one object, and the tree checked when it was read (Template.cpp).
     struct Node;
     struct Shadow;
 
