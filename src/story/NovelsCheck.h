@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/data/Record.h"
+#include "engine/routine/Routine.h"
+#include "story/INovelsSet.h"
+
+namespace Novels {
+
+// A condition a story step waits for, asked once per frame. Asking changes nothing: a check
+// never lowers the flag it reads.
+class INovelsCheck {
+public:
+    virtual ~INovelsCheck() = default;
+    virtual bool Check() const = 0;
+};
+
+// The player has confirmed (the runner's IsAcceptConfirm). A confirmation still pending from
+// earlier counts. False while there is no runner.
+class ClickConfireOver : public INovelsCheck {
+public:
+    bool Check() const override;
+
+    STAGE_RECORD(ClickConfireOver, INovelsCheck) {}
+};
+
+// The current timeline is paused at a pause signal (the runner's IsPlayableOver). False while
+// there is no runner.
+class PlayableOver : public INovelsCheck {
+public:
+    bool Check() const override;
+
+    STAGE_RECORD(PlayableOver, INovelsCheck) {}
+};
+
+}  // namespace Novels
+
+// Waits, frame by frame, until every check of OverCheck holds in the same step. An empty list
+// holds at once. A story command of its own, and the end condition of the timeline commands.
+class OverConditionSet : public INovelsSet {
+public:
+    std::vector<std::shared_ptr<Novels::INovelsCheck>> OverCheck;
+
+    stage::Routine Run() const override;
+
+    // Whether every check holds now. Every check is asked each time, none skipped after a false
+    // answer. An empty entry is an authoring error (reported by lint, and once per run) and is
+    // passed, as an empty node slot is.
+    bool AllHold() const;
+
+    STAGE_RECORD(OverConditionSet, INovelsSet) { STAGE_FIELD(OverCheck); }
+};
