@@ -166,6 +166,10 @@ void Transcript::Write(std::string_view event, std::span<const WriteField> field
 
 // --- What the game reports ----------------------------------------------------------------------
 
+bool Transcript::Enabled() {
+    return Current() != nullptr;
+}
+
 void Transcript::Title(TitleState state) {
     Transcript* transcript = Current();
     if (!transcript) return;
@@ -203,10 +207,14 @@ void Transcript::Save(const SaveConfig& record) {
 }
 
 void Transcript::Line(LineKind kind, std::string_view text, std::string_view speaker) {
+    Line(kind == LineKind::Dialog ? "dialog" : "black", text, speaker);
+}
+
+void Transcript::Line(std::string_view kind, std::string_view text, std::string_view speaker) {
     Transcript* transcript = Current();
     if (!transcript) return;
     const WriteField fields[] = {
-        {"kind", kind == LineKind::Dialog ? "dialog" : "black"},
+        {"kind", kind},
         {"text", text},
         {"speaker", speaker},
     };

@@ -38,6 +38,10 @@ public:
 
     // --- What the game reports -------------------------------------------------------------
 
+    // Whether the current scene keeps a transcript (written or observed): a caller may skip
+    // building a text that nobody would read.
+    static bool Enabled();
+
     // The title panel was shown (EnterTitle, BackTitle) or the game left it (Start, Continue).
     static void Title(TitleState state);
     // The story runner began a section (after recording its position).
@@ -48,6 +52,8 @@ public:
     // player. `text` is the line's own text (not the cache it joins), `speaker` the name shown
     // on the name plate, empty for none (black-screen text has none).
     static void Line(LineKind kind, std::string_view text, std::string_view speaker);
+    // The same with the kind as written: "dialog" or "black".
+    static void Line(std::string_view kind, std::string_view text, std::string_view speaker);
     // A story command began; `type` is its class name as authored ("LeaveTitle").
     static void Command(std::string_view type);
     // A screenshot was written under this name.

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/Record.h"
+#include "foundation/AudioClipData.h"
+#include "foundation/MonoSingleton.h"
+#include "timeline/StoryScenePrefab.h"
+
+// Boots the game and moves it between the title and the story. It sits in the start scene
+// ("Scenes/Start"); its creation hook boots (the save owner, the UI root, the audio manager, the
+// story panel and the title panel, in that order), and its first frame enters the title: the
+// title music fades in, the title panel shows, and a story runner starts at chapter 0, section 0,
+// the title section, which waits for Start and fades the title out.
+//
+// The title panel's buttons call StartGame, ContinueGame and EndGame at any time; Continue and
+// quit are ignored outside the title. Story commands call EnterTitle and BackTitle; neither
+// stops the runner that runs the command.
+class GameManager : public MonoSingleton<GameManager> {
+    STAGE_BEHAVIOUR(GameManager, MonoSingleton<GameManager>)
+
+public:
+    static constexpr std::string_view StartScenePath = "Scenes/Start";
+    static constexpr std::string_view UIRootPath = "Prefabs/Base/UIRoot";
+    static constexpr std::string_view AudioManagerPath = "Prefabs/Base/AudioManager";
+    static constexpr std::string_view NovelsPanelPath = "Prefabs/UI/Novels/UINovelsPanel";
+    static constexpr std::string_view TitlePanelPath = "Prefabs/UI/Novels/UITitlePanel";
+    // The story runner's object, made by code.
+    static constexpr std::string_view NovelsManagerName = "NovelsManager";
+
+    // The title music, authored on the start scene.
+    AudioClipData TitleBGM;
+    // The story scene loaded now; set by the scene-loading command, none before the first.
+    stage::Ref<StoryScenePrefab> CurrentScene;
+    // A one-shot request to leave the title: raised by Start (and by Continue without progress),
+    // consumed by the WaitStartGame command.
+    bool IsGameStart = false;
+
+    // Enters the title with a runner at chapter 0, section 0. Neither hides the story panel nor
+    // stops a runner already running.
+    void EnterTitle();
+    // Hides the title panel and shows the story panel.
+    void LeaveTitle();
+    // Requests the start of the game; accepted at any time.
+    void StartGame();
+    // Resumes from the save record; only in the title.
+    void ContinueGame();
+    // Quits the application; only in the title.
+    void EndGame();
+    // Deletes the save and returns to the title (the settings stay in memory).
+    void BackTitle();
+
+    // True while the title accepts Continue and quit.
+    bool IsTitle() const { return _isTitle; }
+
+    // An author's shortcut (--start): on the first frame, skip the title and start the story at
+    // this position instead. Call it before the first frame.
+    void SkipTitleTo(int32_t chapterIndex, int32_t sectionIndex);
+
+    // The scene object of the story panel and of the title panel, as placed at boot (none when
+    // their template did not load).
+    stage::SceneObject* NovelsPanelObject() const { return _novelsPanel.get(); }
+    stage::SceneObject* TitlePanelObject() const { return _titlePanel.get(); }
+
+    // What boot needs and cannot find: each resource path (the start scene, the four templates,
+    // the two configurations) that does not load, in boot order. The game checks before it
+    // builds the start scene, so that a broken install ends with the path named rather than
+    // half a game.
+    static std::vector<std::string> MissingBootAssets();
+
+    STAGE_RECORD(GameManager) { STAGE_FIELD(TitleBGM); }
+
+protected:
+    // Boot, steps B2 to B8 (the singleton base has made this the instance: B1).
+    void Initialize() override;
+    void Start() override;
+
+private:
+    // A runner at the chapter and section of the save record.
+    void _CreateNovelsMgr();
+    // Destroys the current story scene and the running runner at once.
+    void _ClearNovelsMgr();
+
+    // A new object "NovelsManager" at the scene root with a runner running Run(chapter, section).
+    void StartRunner(int32_t chapterIndex, int32_t sectionIndex);
+    void ShowTitlePanel(bool show);
+    void ShowNovelsPanel(bool show);
+
+    bool _isTitle = false;
+    stage::Ref<stage::SceneObject> _novelsPanel;
+    stage::Ref<stage::SceneObject> _titlePanel;
+    std::optional<std::pair<int32_t, int32_t>> _skipTitleTo;
+};

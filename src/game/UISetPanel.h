@@ -1,0 +1,78 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/Record.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+// The settings panel: music volume, typing interval, automatic wait and skip, shown from and
+// written to the save record. It lives in the UI root's template, active from the start with
+// its body (Content) hidden; authored reactions open and close the body. Its set-up on the first
+// frame is where the saved music volume reaches the audio manager, so it must not wait for the
+// player to open it.
+//
+// Changes are written coalesced: any number within a frame give one Save() on the panel's next
+// per-frame update, and each write stores the whole record, the current story position included.
+class UISetPanel : public stage::Behaviour {
+    STAGE_BEHAVIOUR(UISetPanel, stage::Behaviour)
+
+public:
+    stage::Ref<stage::Text> Bgm_Value;
+    // Percent, 0 to 100.
+    stage::Ref<stage::Slider> Slider_BGM;
+    stage::Ref<stage::Text> Text_TextAppear;
+    // Seconds between typed characters.
+    stage::Ref<stage::Slider> Slider_TextAppear;
+    stage::Ref<stage::Text> Text_TextDisable;
+    // Seconds of automatic wait after a text.
+    stage::Ref<stage::Slider> Slider_TextDisable;
+    // The three buttons carry authored reactions only.
+    stage::Ref<stage::Button> Button_SkipOn;
+    stage::Ref<stage::Button> Button_SkipOff;
+    stage::Ref<stage::Button> Button_Close;
+    // The panel's body.
+    stage::Ref<stage::SceneObject> Content;
+    stage::Ref<stage::Toggle> Toggle_IsSkip;
+
+    // The texts the value labels show: the default number form ("100", "55.5"), "0.00" + "s"
+    // and "0.0" + "s", each rounded half away from zero.
+    static std::string FormatDefault(float value);
+    static std::string FormatSeconds2(float value);
+    static std::string FormatSeconds1(float value);
+
+    // Whether a change waits to be written on the next frame.
+    bool IsChangePending() const { return _isChange; }
+
+    STAGE_RECORD(UISetPanel) {
+        STAGE_FIELD(Bgm_Value);
+        STAGE_FIELD(Slider_BGM);
+        STAGE_FIELD(Text_TextAppear);
+        STAGE_FIELD(Slider_TextAppear);
+        STAGE_FIELD(Text_TextDisable);
+        STAGE_FIELD(Slider_TextDisable);
+        STAGE_FIELD(Button_SkipOn);
+        STAGE_FIELD(Button_SkipOff);
+        STAGE_FIELD(Button_Close);
+        STAGE_FIELD(Content);
+        STAGE_FIELD(Toggle_IsSkip);
+    }
+
+protected:
+    // Set-up, steps S1 to S10.
+    void Start() override;
+    void Update() override;
+
+private:
+    void OnSkipChanged(bool isOn);
+    void OnBgmChanged(float value);
+    void OnTextAppearChanged(float value);
+    void OnTextDisableChanged(float value);
+
+    bool _isChange = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/data/Record.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/GroupAlpha.h"
+#include "foundation/MonoSingleton.h"
+
+// The title screen ("Prefabs/UI/Novels/UITitlePanel"): Start, Continue and quit, and the group
+// alpha the LeaveTitle command fades out. When created it becomes the instance and binds its
+// buttons to the game manager, replacing whatever code bound before.
+class UITitlePanel : public MonoSingleton<UITitlePanel> {
+    STAGE_BEHAVIOUR(UITitlePanel, MonoSingleton<UITitlePanel>)
+
+public:
+    stage::Ref<stage::Button> Button_Start;
+    // Shown only when a save exists at boot.
+    stage::Ref<stage::Button> Button_Continue;
+    // Quits.
+    stage::Ref<stage::Button> Button_Over;
+    // The whole panel, 0 to 1.
+    stage::Ref<stage::GroupAlpha> Group;
+
+    STAGE_RECORD(UITitlePanel) {
+        STAGE_FIELD(Button_Start);
+        STAGE_FIELD(Button_Continue);
+        STAGE_FIELD(Button_Over);
+        STAGE_FIELD(Group);
+    }
+
+protected:
+    void Initialize() override;
+};

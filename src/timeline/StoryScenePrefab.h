@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/data/Record.h"
+#include "story/ITimelinePlayer.h"
+
+// The behaviour on the root of every story scene template ("EventScene/Scene_" + id): the
+// characters of the scene by key, and the timeline player that plays the scene. The scene-loading
+// command makes it the game's current scene and hands its player to the story runner.
+class StoryScenePrefab : public stage::Behaviour {
+    STAGE_BEHAVIOUR(StoryScenePrefab, stage::Behaviour)
+
+public:
+    // The story scene created last; none once any story scene is destroyed (the loading command
+    // destroys the previous scene before it builds the next).
+    static StoryScenePrefab* Instance() { return _instance.get(); }
+
+    // Character key to the sprite frame animation of that character in the scene.
+    // FIXME: the values become Ref<PlaySpriteAnimation> when the sprite frame animation arrives
+    // with exploration; until then any behaviour of the scene can be named.
+    std::map<std::string, stage::Ref<stage::Behaviour>> CharaMap;
+    // The scene's timeline player.
+    stage::Ref<ITimelinePlayer> Director;
+
+    STAGE_RECORD(StoryScenePrefab) {
+        STAGE_FIELD(CharaMap);
+        STAGE_FIELD(Director);
+    }
+
+protected:
+    void Awake() override { _instance = this; }
+    void OnDestroy() override { _instance = nullptr; }
+
+private:
+    static inline stage::Ref<StoryScenePrefab> _instance;
+};
