@@ -38,9 +38,15 @@ Graphic* EventSystem::Topmost(Vec2 position) {
 
 template <typename Handler>
 SceneObject* EventSystem::FindReceiver(SceneObject* from) {
-    for (SceneObject* object = from; object; object = object->Parent())
+    for (SceneObject* object = from; object; object = object->Parent()) {
+        // The first implementer answers without copying the behaviour list; only an object whose
+        // first one is disabled needs the others looked at.
+        Handler* first = object->Get<Handler>();
+        if (!first) continue;
+        if (dynamic_cast<Behaviour*>(first)->IsActiveAndEnabled()) return object;
         for (Behaviour* behaviour : object->Behaviours())
             if (behaviour->IsActiveAndEnabled() && dynamic_cast<Handler*>(behaviour)) return object;
+    }
     return nullptr;
 }
 
