@@ -5,6 +5,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
 #include "engine/data/Record.h"
 #include "story/ITimelinePlayer.h"
 
@@ -21,8 +22,8 @@ public:
 
     // Character key to the sprite frame animation of that character in the scene.
     // FIXME: the values become Ref<PlaySpriteAnimation> when the sprite frame animation arrives
-    // with exploration; until then any behaviour of the scene can be named.
-    std::map<std::string, stage::Ref<stage::Behaviour>> CharaMap;
+    // with exploration; until then they name the character's object, which will carry it.
+    std::map<std::string, stage::Ref<stage::SceneObject>> CharaMap;
     // The scene's timeline player.
     stage::Ref<ITimelinePlayer> Director;
 
