@@ -183,6 +183,12 @@ TEST_F(AudioManagerTest, ASoundRequestedDuringAFrameStartsInThatFramesLatePass) 
     EXPECT_FLOAT_EQ(handle->StartTime, requester.RequestedAt);
     EXPECT_FLOAT_EQ(handle->ClipLength, 0.25f);
     EXPECT_FLOAT_EQ(handle->FinishTime, _world.Now() + 0.25f);
+
+    // One requested between frames starts with the next frame, and its time is that frame's.
+    uint32_t between = Request(_quarter);
+    _world.Frames(1);
+    EXPECT_FLOAT_EQ(Find(between)->StartTime, _world.Now());
+    EXPECT_FLOAT_EQ(Find(between)->FinishTime, _world.Now() + 0.25f);
 }
 
 TEST_F(AudioManagerTest, AOneShotIsReleasedAtItsFinishTimeEvenWhilePaused) {
