@@ -86,7 +86,39 @@ constexpr Grammar kActions[] = {
     {"tap-object", ScriptAction::Kind::TapObject, "tap-object PATH"},
     {"shot", ScriptAction::Kind::Shot, "shot NAME"},
     {"quit", ScriptAction::Kind::Quit, "quit"},
+    {"after", ScriptAction::Kind::After, "after EVENT [KEY=VALUE ...]"},
 };
+
+// The conditions of an `after` line: KEY=VALUE words, a value in double quotes may hold spaces.
+// Returns an error message, or empty.
+std::string ReadConditions(std::string_view text, std::vector<ScriptAction::Condition>& out) {
+    size_t at = 0;
+    while ((at = text.find_first_not_of(kSpaces, at)) != std::string_view::npos) {
+        size_t equals = text.find('=', at);
+        size_t space = text.find_first_of(kSpaces, at);
+        if (equals == std::string_view::npos || equals > space || equals == at)
+            return Str("expected KEY=VALUE, got '", text.substr(at, space - at), "'");
+        ScriptAction::Condition condition;
+        condition.Key = std::string(text.substr(at, equals - at));
+        at = equals + 1;
+        if (at < text.size() && text[at] == '"') {
+            size_t close = text.find('"', at + 1);
+            if (close == std::string_view::npos)
+                return Str("the value of '", condition.Key, "' has no closing quote");
+            condition.Value = std::string(text.substr(at + 1, close - at - 1));
+            at = close + 1;
+            if (at < text.size() && kSpaces.find(text[at]) == std::string_view::npos)
+                return Str("expected a space after the quoted value of '", condition.Key, "'");
+        } else {
+            size_t end = text.find_first_of(kSpaces, at);
+            if (end == std::string_view::npos) end = text.size();
+            condition.Value = std::string(text.substr(at, end - at));
+            at = end;
+        }
+        out.push_back(std::move(condition));
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -112,8 +144,14 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
             errors.push_back({lineNumber, std::string(written), std::move(message)});
         };
 
-        // TIME ACTION
+        // TIME ACTION; an `after` line may leave its time out.
         std::vector<std::string_view> words = Words(line);
+        std::string withTime;
+        if (!words.empty() && words[0] == "after") {
+            withTime = Str(lastTime, " ", line);
+            line = withTime;
+            words = Words(line);
+        }
         if (words.size() < 2) {
             fail("expected TIME ACTION ARGS");
             continue;
@@ -128,7 +166,7 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
             if (g.Name == words[1]) grammar = &g;
         if (!grammar) {
             fail(Str("unknown action '", words[1],
-                     "' (tap, down, move, up, key, hold, tap-object, shot, quit)"));
+                     "' (tap, down, move, up, key, hold, tap-object, shot, quit, after)"));
             continue;
         }
 
@@ -217,6 +255,20 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
                 }
                 action.Argument = std::string(arguments[0]);
                 break;
+            case Kind::After: {
+                if (arguments.empty()) {
+                    wrongArguments();
+                    ok = false;
+                    break;
+                }
+                action.Argument = std::string(arguments[0]);
+                std::string problem = ReadConditions(RestAfterWords(line, 3), action.Conditions);
+                if (!problem.empty()) {
+                    fail(problem);
+                    ok = false;
+                }
+                break;
+            }
         }
         if (!ok) continue;
 
@@ -235,7 +287,8 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
         }
         if (action.Type == Kind::Down) fingerDown = true;
         if (action.Type == Kind::Up) fingerDown = false;
-        lastTime = action.Time;
+        // The lines after an `after` count from its event.
+        lastTime = action.Type == Kind::After ? 0 : action.Time;
         script._actions.push_back(std::move(action));
     }
     return script;

@@ -12,8 +12,9 @@
 
 namespace stage {
 
-// One line of an input script: at Time (seconds of unscaled game time since the run began) do
-// one action. Positions are window pixels with the origin at the bottom left.
+// One line of an input script: at Time do one action. Times are seconds of unscaled game time
+// since the run began, or, after an `after` line, since the frame in which its event happened.
+// Positions are window pixels with the origin at the bottom left.
 struct ScriptAction {
     enum class Kind : uint8_t {
         Tap,        // tap X Y: one touch down for one whole frame, lifted in the next
@@ -25,6 +26,13 @@ struct ScriptAction {
         TapObject,  // tap-object PATH: a tap at the centre of an object's on-screen rect
         Shot,       // shot NAME: a screenshot is asked for
         Quit,       // quit: the run ends after this frame
+        After,      // after EVENT [KEY=VALUE ...]: wait for a matching event of the program
+    };
+
+    // One KEY=VALUE condition of an `after` line.
+    struct Condition {
+        std::string Key;
+        std::string Value;
     };
 
     double Time = 0;
@@ -32,9 +40,10 @@ struct ScriptAction {
     Vec2 Position;
     Key KeyValue;
     double Seconds = 0;
-    std::string Argument;  // the object path of tap-object, the name of shot
-    int Line = 0;          // where it was written, for messages
-    std::string Text;      // the line as written
+    std::string Argument;  // the object path of tap-object, the name of shot, the event of after
+    std::vector<Condition> Conditions;  // of after
+    int Line = 0;                       // where it was written, for messages
+    std::string Text;                   // the line as written
 };
 
 // A line that does not parse.
@@ -53,6 +62,13 @@ struct InputScriptError {
 // that is not one, an unknown key, a time earlier than the line before it, `move` or `up` with
 // no finger down, `down` with the finger already down, a shot name that is not a plain file
 // name.
+//
+// `after EVENT [KEY=VALUE ...]` waits, once the lines before it have run and its own time has
+// come, for the first event named EVENT whose fields hold every KEY=VALUE (a value with spaces
+// is written in double quotes: text="Hello there"). The program reports its events to the
+// scripted source (ScriptedInput::Notify); the engine knows nothing of what they mean. The
+// times of the lines after it count from the frame of that event, so they start again from 0.
+// Its own TIME may be left out: it is then the time of the line before it.
 class InputScript {
 public:
     static InputScript Parse(std::string_view text, std::vector<InputScriptError>& errors);

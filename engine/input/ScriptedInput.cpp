@@ -17,13 +17,16 @@ ScriptedInput::ScriptedInput(InputScript script, ScriptHooks hooks)
     : _script(std::move(script)), _hooks(std::move(hooks)) {}
 
 void ScriptedInput::Poll(Input& input, Scene& scene) {
-    double now = scene.GetTime().UnscaledTimeExact() + kTimeSlack;
+    _frameTime = scene.GetTime().UnscaledTimeExact();
+    double now = _frameTime + kTimeSlack;
     auto actions = _script.Actions();
     constexpr double never = std::numeric_limits<double>::infinity();
     // Lines and key releases, merged in time order; a release due at the same time as a line
-    // goes first, so that `hold` followed by `key` of the same key presses it again.
+    // goes first, so that `hold` followed by `key` of the same key presses it again. An `after`
+    // line whose time has come stops the lines (not the releases) until its event arrives.
     while (true) {
-        double lineTime = _next < actions.size() ? actions[_next].Time : never;
+        double lineTime =
+            _next < actions.size() && !_waiting ? _epoch + actions[_next].Time : never;
         double releaseTime = _releases.empty() ? never : _releases.front().Time;
         if (std::min(lineTime, releaseTime) > now) break;
         if (releaseTime <= lineTime) {
@@ -31,10 +34,32 @@ void ScriptedInput::Poll(Input& input, Scene& scene) {
             _releases.erase(_releases.begin());
             continue;
         }
+        if (actions[_next].Type == ScriptAction::Kind::After) {
+            _waiting = true;
+            continue;
+        }
         const ScriptAction& action = actions[_next++];
         Fire(action, input, scene);
         if (scene.QuitRequested()) break;
     }
+}
+
+void ScriptedInput::Notify(std::string_view event, std::span<const ScriptEventField> fields) {
+    const ScriptAction* awaited = Waiting();
+    if (!awaited || awaited->Argument != event) return;
+    for (const ScriptAction::Condition& condition : awaited->Conditions) {
+        bool held = false;
+        for (const ScriptEventField& field : fields)
+            if (field.Key == condition.Key && field.Value == condition.Value) held = true;
+        if (!held) return;
+    }
+    _waiting = false;
+    _epoch = _frameTime;
+    ++_next;
+}
+
+const ScriptAction* ScriptedInput::Waiting() const {
+    return _waiting ? &_script.Actions()[_next] : nullptr;
 }
 
 void ScriptedInput::Tap(Input& input, Vec2 at) {
@@ -74,13 +99,15 @@ void ScriptedInput::Fire(const ScriptAction& action, Input& input, Scene& scene)
             return;
         case Kind::Hold: {
             input.Feed(InputEvent::KeyDown(action.KeyValue));
-            Release release{action.Time + action.Seconds, action.KeyValue};
+            Release release{_epoch + action.Time + action.Seconds, action.KeyValue};
             auto at = std::upper_bound(
                 _releases.begin(), _releases.end(), release,
                 [](const Release& a, const Release& b) { return a.Time < b.Time; });
             _releases.insert(at, release);
             return;
         }
+        case Kind::After:
+            return;  // waited for in Poll
         case Kind::TapObject: {
             SceneObject* object = scene.Find(action.Argument);
             if (!object) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,9 +28,19 @@ struct ScriptHooks {
     std::function<std::optional<Vec2>(SceneObject& object)> Locate;
 };
 
+// One field of an event the program reports to a script: its key and its value as text.
+struct ScriptEventField {
+    std::string_view Key;
+    std::string_view Value;
+};
+
 // Plays an input script into the input layer: at each frame's Input phase, every line whose time
 // has come (unscaled game time, so a time scale of 0 does not stall the script) is turned into
 // input events. Lines fire in the first frame whose time has reached theirs, in file order.
+//
+// An `after` line holds the lines behind it until the program reports a matching event through
+// Notify, at any point of a frame after that line was reached; the lines behind it then count
+// their times from that frame and fire from the next frame's Input phase on.
 class ScriptedInput : public InputSource {
 public:
     // The id of the touch that `down`, `move` and `up` drive; taps use ids above it, one each.
@@ -39,9 +50,15 @@ public:
 
     void Poll(Input& input, Scene& scene) override;
 
+    // An event of the program (a story event, say). It ends the wait of the `after` line being
+    // waited on when its name and fields match; otherwise it changes nothing.
+    void Notify(std::string_view event, std::span<const ScriptEventField> fields);
+
     // Every line has fired and every held key has been released.
     bool Finished() const { return _next >= _script.Actions().size() && _releases.empty(); }
     size_t LinesFired() const { return _next; }
+    // The `after` line whose event is awaited now, or none.
+    const ScriptAction* Waiting() const;
 
 private:
     struct Release {
@@ -57,6 +74,12 @@ private:
     ScriptHooks _hooks;
     size_t _next = 0;
     std::vector<Release> _releases;  // ordered by time
+    // Line times count from here: 0, or the time of the frame of the last matched event.
+    double _epoch = 0;
+    // The time of the frame being run, as its Input phase read it.
+    double _frameTime = 0;
+    // The line at _next is an `after` line whose time has come: its event is awaited.
+    bool _waiting = false;
     Vec2 _fingerAt;
     int64_t _nextTapId = kFingerId + 1;
 };

@@ -100,6 +100,53 @@ TEST(InputScriptTest, OrderAndFingerStateAreCheckedAcrossLines) {
     EXPECT_EQ(errors[2].Line, 5);
 }
 
+// `after` lines: conditions with plain and quoted values, a time that may be left out, and the
+// times after it counting again from 0 without being "earlier".
+TEST(InputScriptTest, AfterLinesReadTheirConditionsAndRestartTheClock) {
+    std::vector<InputScriptError> errors;
+    InputScript script = InputScript::Parse(
+        "1.5 tap 1 1\n"
+        "after line kind=dialog text=\"Hello there, Mia.\" speaker=\n"
+        "0.2 key Space\n"
+        "3 after title\n"
+        "0 quit\n",
+        errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].Describe("s");
+    auto actions = script.Actions();
+    ASSERT_EQ(actions.size(), 5u);
+    EXPECT_EQ(actions[1].Type, Kind::After);
+    EXPECT_DOUBLE_EQ(actions[1].Time, 1.5);
+    EXPECT_EQ(actions[1].Argument, "line");
+    ASSERT_EQ(actions[1].Conditions.size(), 3u);
+    EXPECT_EQ(actions[1].Conditions[0].Key, "kind");
+    EXPECT_EQ(actions[1].Conditions[0].Value, "dialog");
+    EXPECT_EQ(actions[1].Conditions[1].Value, "Hello there, Mia.");
+    EXPECT_EQ(actions[1].Conditions[2].Key, "speaker");
+    EXPECT_EQ(actions[1].Conditions[2].Value, "");
+    EXPECT_DOUBLE_EQ(actions[2].Time, 0.2);
+    EXPECT_TRUE(actions[3].Conditions.empty());
+    EXPECT_DOUBLE_EQ(actions[4].Time, 0);
+
+    struct Case {
+        const char* Line;
+        const char* Message;
+    };
+    const Case bad[] = {
+        {"0 after\n", "expected 'after EVENT"},
+        {"0 after line kind\n", "expected KEY=VALUE"},
+        {"0 after line =dialog\n", "expected KEY=VALUE"},
+        {"0 after line text=\"open\n", "no closing quote"},
+        {"0 after line text=\"a\"b\n", "expected a space"},
+    };
+    for (const Case& c : bad) {
+        std::vector<InputScriptError> found;
+        InputScript::Parse(c.Line, found);
+        ASSERT_EQ(found.size(), 1u) << c.Line;
+        EXPECT_NE(found[0].Message.find(c.Message), std::string::npos)
+            << c.Line << ": " << found[0].Message;
+    }
+}
+
 TEST(InputScriptTest, AnUnreadableFileIsOneError) {
     std::vector<InputScriptError> errors;
     InputScript script = InputScript::Load("no/such/script.txt", errors);

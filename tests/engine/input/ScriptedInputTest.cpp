@@ -24,12 +24,20 @@ protected:
         ASSERT_TRUE(errors.empty()) << errors[0].Describe("test");
         hooks.Warning = [this](std::string_view m) { warnings.emplace_back(m); };
         hooks.Shot = [this](std::string_view name) { shots.emplace_back(name); };
-        input.SetSource(std::make_unique<ScriptedInput>(std::move(script), hooks));
+        auto source = std::make_unique<ScriptedInput>(std::move(script), hooks);
+        scripted = source.get();
+        input.SetSource(std::move(source));
+    }
+
+    // An event of the program, as a story would report it between two frames.
+    void Notify(std::string_view event, std::initializer_list<ScriptEventField> fields) {
+        scripted->Notify(event, std::span<const ScriptEventField>(fields.begin(), fields.size()));
     }
 
     Scene scene;
     Input& input = Input::Of(scene);
     ScriptHooks hooks;
+    ScriptedInput* scripted = nullptr;
     std::vector<std::string> warnings, shots;
 };
 
@@ -143,6 +151,47 @@ TEST_F(ScriptedInputTest, ShotAndQuitReachTheirHooksAndQuitStopsTheScript) {
     EXPECT_TRUE(quitCalled);
     EXPECT_TRUE(scene.QuitRequested());
     EXPECT_EQ(input.TouchCount(), 0);
+}
+
+// An `after` line holds the script until a matching event arrives once it has been reached; an
+// event before that, or one that does not match, releases nothing, one event releases one
+// `after`, and the times after it count from the frame of the event.
+TEST_F(ScriptedInputTest, AfterWaitsForAMatchingEventReachedInOrder) {
+    Play(
+        "0.15 tap 1 1\n"
+        "after line kind=dialog\n"
+        "0.2 key Space\n"
+        "after line kind=dialog\n"
+        "0 tap 2 2\n");
+    auto spaceDown = [&] { return input.KeyDown("Space"); };
+
+    scene.Frame(kDt);                      // 0.1: the tap's time has not come
+    Notify("line", {{"kind", "dialog"}});  // too early: the `after` has not been reached
+    scene.Frame(kDt);                      // 0.2: the tap fires, the `after` is reached
+    EXPECT_EQ(input.TouchCount(), 1);
+    ASSERT_NE(scripted->Waiting(), nullptr);
+    Notify("line", {{"kind", "black"}});  // does not match
+    Notify("section", {{"kind", "dialog"}});
+    scene.Frame(kDt);  // 0.3
+    EXPECT_NE(scripted->Waiting(), nullptr);
+    Notify("line", {{"text", "Hi"}, {"kind", "dialog"}});  // matches at 0.3
+    Notify("line", {{"kind", "dialog"}});                  // the second `after` is not reached yet
+    EXPECT_EQ(scripted->Waiting(), nullptr);
+
+    std::vector<bool> pressed;
+    for (int frame = 0; frame < 4; ++frame) {  // 0.4, 0.5, 0.6, 0.7
+        scene.Frame(kDt);
+        pressed.push_back(spaceDown());
+    }
+    // 0.2 after the event at 0.3: the frame at 0.5.
+    EXPECT_EQ(pressed, (std::vector<bool>{false, true, false, false}));
+    ASSERT_NE(scripted->Waiting(), nullptr);
+    EXPECT_EQ(scripted->Waiting()->Line, 4);
+
+    Notify("line", {{"kind", "dialog"}});
+    scene.Frame(kDt);
+    EXPECT_EQ(input.TouchCount(), 1);
+    EXPECT_TRUE(scripted->Finished());
 }
 
 }  // namespace
