@@ -387,11 +387,17 @@ void AudioManager::LateUpdate() {
         } else if (handle->Loop || now < handle->FinishTime) {
             if (AudioSource* source = handle->Source.get()) {
                 stage::Transform& at = source->GetTransform();
+                Vec3 position;
                 if (SceneObject* node = handle->Loop ? handle->PosNode.get() : nullptr) {
+                    // The place just set is the source's place: no need to read it back up
+                    // the parent chain.
                     Vec3 followed = node->GetTransform().Position();
-                    at.SetPosition({followed.x, followed.y, listener.z});
+                    position = {followed.x, followed.y, listener.z};
+                    at.SetPosition(position);
+                } else {
+                    position = at.Position();
                 }
-                float distance = Vec3::Distance(at.Position(), listener);
+                float distance = Vec3::Distance(position, listener);
                 source->Volume = _soundVolume * handle->Volume * GetVolume(distance);
             }
         } else {
