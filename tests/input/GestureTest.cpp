@@ -11,7 +11,7 @@
 namespace inputtest {
 namespace {
 
-class GestureTest : public InputTest {
+class GestureTest : public InputManagerTest {
 protected:
     GestureTest() {
         button = &world.AddUI("Button", kCentre, {200, 100});

@@ -33,7 +33,7 @@ std::string PressTarget(InputWorld& world, stage::Vec2 at) {
     return name;
 }
 
-TEST_F(InputTest, AMoveButtonUnderAFullScreenInputBlockIsTheTarget) {
+TEST_F(InputManagerTest, AMoveButtonUnderAFullScreenInputBlockIsTheTarget) {
     stage::SceneObject& move = world.AddUI("Button_LeftMove", {300, 200}, {200, 100});
     InputListenerManager::RegisterInputEvent(move, world.Recording("move"), Priority::UITigger);
     stage::SceneObject& block = world.AddFullScreenUI("Block");  // drawn over the button
@@ -48,7 +48,18 @@ TEST_F(InputTest, AMoveButtonUnderAFullScreenInputBlockIsTheTarget) {
     EXPECT_EQ(world.manager->CurSelectObjectType, stage::TypeOf<UIInputBlock>());
 }
 
-TEST_F(InputTest, AConfirmCatcherWinsOverASceneTopObjectBehindIt) {
+// For one hit, the types of a class are tried before its objects: the pair names the type.
+TEST_F(InputManagerTest, AnElementThatCarriesAnInputBlockIsTakenAsTheBlock) {
+    stage::SceneObject& button = world.AddUI("Button", kCentre, {200, 100});
+    button.AddBehaviour<UIInputBlock>();
+    InputListenerManager::RegisterInputEvent(button, world.Recording("button"), Priority::UI);
+    world.Tap(kCentre);
+    world.Frames(1);
+    EXPECT_EQ(world.manager->CurSelectObject.get(), &button);
+    EXPECT_EQ(world.manager->CurSelectObjectType, stage::TypeOf<UIInputBlock>());
+}
+
+TEST_F(InputManagerTest, AConfirmCatcherWinsOverASceneTopObjectBehindIt) {
     world.AddCamera();
     stage::SceneObject& box = world.AddBox("Item", {0, 0, 0});
     InputListenerManager::RegisterInputEvent(box, world.Recording("item"), Priority::SceneTop);
@@ -63,7 +74,7 @@ TEST_F(InputTest, AConfirmCatcherWinsOverASceneTopObjectBehindIt) {
     EXPECT_EQ(world.journal, (Journal{"confirm.Press", "confirm.Click", "confirm.Cancel(Click)"}));
 }
 
-TEST_F(InputTest, AmongSceneObjectsTheClassDecidesThenTheNearer) {
+TEST_F(InputManagerTest, AmongSceneObjectsTheClassDecidesThenTheNearer) {
     world.AddCamera();
     stage::SceneObject& farther = world.AddBox("Far", {0, 0, 5});
     stage::SceneObject& nearer = world.AddBox("Near", {0, 0, 0});
@@ -100,7 +111,7 @@ TEST(HitTestWithoutEventsTest, WithNoUIEventSystemOnlySceneObjectsAreTargets) {
     EXPECT_TRUE(world.manager->GetCurSelectUIList().empty());
 }
 
-TEST_F(InputTest, APressOverNothingRegisteredHasNoTargetButTheGlobalsRun) {
+TEST_F(InputManagerTest, APressOverNothingRegisteredHasNoTargetButTheGlobalsRun) {
     world.AddUI("Decoration", kCentre, {200, 100});
     world.RecordGlobals();
     world.Tap(kCentre);
@@ -131,7 +142,7 @@ protected:
     }
 };
 
-TEST_F(InputTest, TheSceneIsCastOncePerFrameHoweverOftenItIsAsked) {
+TEST_F(InputManagerTest, TheSceneIsCastOncePerFrameHoweverOftenItIsAsked) {
     world.AddCamera();
     world.AddBox("Far", {0, 0, 4});
     stage::SceneObject& nearer = world.AddBox("Near", {0, 0, 1});
@@ -148,7 +159,26 @@ TEST_F(InputTest, TheSceneIsCastOncePerFrameHoweverOftenItIsAsked) {
     EXPECT_EQ(asker.Answers.front(), (std::vector<std::string>{"Far"}));
 }
 
-TEST_F(InputTest, TheTypedQueryTriesTypesInOrderAndLeavesOutIgnoredObjects) {
+// Asks for the UI hits late in every frame, after the manager's step has emptied the lists.
+class LateUIAsker : public stage::Behaviour {
+    STAGE_BEHAVIOUR(LateUIAsker, stage::Behaviour)
+protected:
+    void LateUpdate() override { InputListenerManager::Instance()->GetCurSelectUIList(); }
+};
+
+TEST_F(InputManagerTest, HitsCastLateInAFrameAreNotTakenForTheNextFramesPointer) {
+    // The mouse rests at the origin, over the corner element, until the finger comes down.
+    stage::SceneObject& corner = world.AddUI("Corner", {50, 50}, {100, 100});
+    stage::SceneObject& button = world.AddUI("Button", kCentre, {200, 100});
+    InputListenerManager::RegisterInputEvent(corner, world.Recording("corner"), Priority::UI);
+    InputListenerManager::RegisterInputEvent(button, world.Recording("button"), Priority::UI);
+    world.scene.CreateObject("Asker").AddBehaviour<LateUIAsker>();
+    world.Frames(2);
+    world.Tap(kCentre);
+    EXPECT_EQ(world.Step(), (Journal{"button.Press"}));
+}
+
+TEST_F(InputManagerTest, TheTypedQueryTriesTypesInOrderAndLeavesOutIgnoredObjects) {
     world.AddCamera();
     stage::SceneObject& panel = world.AddUI("Panel", kCentre, {200, 100});
     panel.AddBehaviour<CarriesB>();
@@ -175,7 +205,7 @@ TEST_F(InputTest, TheTypedQueryTriesTypesInOrderAndLeavesOutIgnoredObjects) {
     EXPECT_EQ(NameOf(manager.GetSelectObject({b})), "Panel");
 }
 
-TEST_F(InputTest, ThePointerInWorldSpaceGoesThroughTheUICamera) {
+TEST_F(InputManagerTest, ThePointerInWorldSpaceGoesThroughTheUICamera) {
     EXPECT_EQ(world.manager->GetInputMouseWorldPos(), (stage::Vec3{0, 0, 0})) << "no UI root";
 
     stage::SceneObject& root = world.scene.CreateObject("UIRoot");

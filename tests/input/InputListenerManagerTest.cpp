@@ -56,7 +56,7 @@ TEST(InputListenerManagerCreationTest, TheDragThresholdFollowsTheScreenHeight) {
     EXPECT_EQ(InputListenerManager::Instance()->DragThreshold(), 10);
 }
 
-TEST_F(InputTest, RegisteringAnObjectAgainKeepsOnlyTheNewCallbacksPriorityAndState) {
+TEST_F(InputManagerTest, RegisteringAnObjectAgainKeepsOnlyTheNewCallbacksPriorityAndState) {
     stage::SceneObject& button = world.AddUI("Button", kCentre, {200, 100});
     stage::SceneObject& over = world.AddUI("Over", kCentre, {200, 100});  // drawn above
     InputListenerManager::RegisterInputEvent(button, world.Recording("first"), Priority::UI);
@@ -78,7 +78,7 @@ TEST_F(InputTest, RegisteringAnObjectAgainKeepsOnlyTheNewCallbacksPriorityAndSta
     EXPECT_EQ(world.Step(), (Journal{"second.Press"}));
 }
 
-TEST_F(InputTest, PriorityChangesReachOnlyRegisteredObjects) {
+TEST_F(InputManagerTest, PriorityChangesReachOnlyRegisteredObjects) {
     auto* manager = world.manager;
     stage::SceneObject& dormant = world.AddUI("Dormant", {400, 540}, {200, 100});
     stage::SceneObject& typed = world.AddUI("Typed", {1400, 540}, {200, 100});
@@ -104,7 +104,7 @@ TEST_F(InputTest, PriorityChangesReachOnlyRegisteredObjects) {
     }
 }
 
-TEST_F(InputTest, UnregisteringAnObjectLeavesItsSelectionRegistration) {
+TEST_F(InputManagerTest, UnregisteringAnObjectLeavesItsSelectionRegistration) {
     stage::SceneObject& button = world.AddUI("Button", kCentre, {200, 100});
     InputListenerManager::RegisterInputEvent(button, world.Recording("press"), Priority::UI);
     InputListenerManager::RegisterSelectEvent(button, world.Recording("select"));
@@ -121,7 +121,7 @@ TEST_F(InputTest, UnregisteringAnObjectLeavesItsSelectionRegistration) {
     EXPECT_TRUE(world.journal.empty());
 }
 
-TEST_F(InputTest, TouchCallbacksAreKeptOnceAndRemovedByANewlyBuiltEqualOne) {
+TEST_F(InputManagerTest, TouchCallbacksAreKeptOnceAndRemovedByANewlyBuiltEqualOne) {
     auto& counter = world.scene.CreateObject("Counter").AddBehaviour<Counter>();
     InputListenerManager::RegisterTouchUpEvent({&counter, &Counter::Count});
     InputListenerManager::RegisterTouchUpEvent({&counter, &Counter::Count});
@@ -141,7 +141,7 @@ TEST_F(InputTest, TouchCallbacksAreKeptOnceAndRemovedByANewlyBuiltEqualOne) {
 
 // A touch-up callback that removes itself and the next one: neither the one after them is
 // skipped nor a removed one run.
-TEST_F(InputTest, TouchCallbacksMayRemoveCallbacksWhileTheListRuns) {
+TEST_F(InputManagerTest, TouchCallbacksMayRemoveCallbacksWhileTheListRuns) {
     InputAction<> second = [this] { world.journal.push_back("second"); };
     InputAction<> first;
     first = [this, &first, &second] {
@@ -159,9 +159,10 @@ TEST_F(InputTest, TouchCallbacksMayRemoveCallbacksWhileTheListRuns) {
     world.Tap(kCentre);
     world.Frames(1);
     EXPECT_EQ(world.Step(), (Journal{"third"}));
+    EXPECT_EQ(world.manager->TouchUpEvents().size(), 1u) << "the removed ones leave no hole";
 }
 
-TEST_F(InputTest, DestroyedTargetsArePrunedAfterTheNextObjectRegistration) {
+TEST_F(InputManagerTest, DestroyedTargetsArePrunedAfterTheNextObjectRegistration) {
     auto* manager = world.manager;
     stage::SceneObject& gone = world.AddUI("Gone", kCentre, {200, 100});
     InputListenerManager::RegisterInputEvent(gone, world.Recording("gone"), Priority::UI);

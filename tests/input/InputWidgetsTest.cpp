@@ -17,7 +17,7 @@ namespace {
 
 // --- UIButtonCD ---------------------------------------------------------------------------------
 
-class ButtonCDTest : public InputTest {
+class ButtonCDTest : public InputManagerTest {
 protected:
     ButtonCDTest() {
         button = &world.AddUI("Button", kCentre, {200, 100});
@@ -87,7 +87,7 @@ TEST_F(ButtonCDTest, WithoutAnOverlayEnterDoesNothing) {
     EXPECT_TRUE(Clicks());
 }
 
-TEST_F(InputTest, ACoolDownNeverSwitchesOnAGraphicThatWasOffOnItsFirstFrame) {
+TEST_F(InputManagerTest, ACoolDownNeverSwitchesOnAGraphicThatWasOffOnItsFirstFrame) {
     stage::SceneObject& button = world.AddUI("Button", kCentre, {200, 100});
     stage::SceneObject& label = world.scene.CreateObject("Label", &button);
     label.AddBehaviour<stage::RectTransform>();
@@ -110,7 +110,7 @@ TEST_F(InputTest, ACoolDownNeverSwitchesOnAGraphicThatWasOffOnItsFirstFrame) {
 
 // A 400x200 viewport centred on the screen (x 760..1160) over an 800x400 content, with a slider
 // that writes the directions it reports.
-class ScrollSliderTest : public InputTest {
+class ScrollSliderTest : public InputManagerTest {
 protected:
     ScrollSliderTest() {
         stage::SceneObject& view = world.AddUI("Scroll", kCentre, {400, 200});
@@ -175,7 +175,7 @@ TEST_F(ScrollSliderTest, DestroyedItLeavesTheTouchUpListAndHearsNoMore) {
 
 // --- DragMovePos --------------------------------------------------------------------------------
 
-TEST_F(InputTest, ADraggableElementSwapsOnATapAndStaysWhereItIsDragged) {
+TEST_F(InputManagerTest, ADraggableElementSwapsOnATapAndStaysWhereItIsDragged) {
     struct Case {
         const char* what;
         std::vector<stage::Vec2> path;  // after the press at (500, 500)

@@ -191,9 +191,9 @@ struct InputWorld {
 
 // Base fixture that has run the start-up frame (whose release with no press is tested on its
 // own), so that tests start from a quiet manager.
-class InputTest : public ::testing::Test {
+class InputManagerTest : public ::testing::Test {
 protected:
-    InputTest() { world.Frames(1); }
+    InputManagerTest() { world.Frames(1); }
     InputWorld world;
 };
 
