@@ -6,6 +6,7 @@
 #include "engine/data/Assets.h"
 #include "engine/data/Config.h"
 #include "engine/data/Json.h"
+#include "engine/data/Lint.h"
 
 namespace stage {
 
@@ -156,7 +157,22 @@ bool AnimatorController::RegisterLoader() {
 }
 
 namespace {
+
 const bool kLoaderRegistered = AnimatorController::RegisterLoader();
+
+// Lint finds in a controller file what the loader would refuse.
+const bool kLintCheckRegistered = [] {
+    Lint::AddRecordCheck<AnimatorController>(
+        [](const AnimatorController& controller, LintReport& report) {
+            std::vector<DataError> errors;
+            controller.Validate(report.File().File, errors);
+            for (DataError& error : errors)
+                report.Run().Error(report.File(), report.Pointer() + error.Pointer,
+                                   std::move(error.Message));
+        });
+    return true;
+}();
+
 }  // namespace
 
 }  // namespace stage

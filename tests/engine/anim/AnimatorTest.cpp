@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Config.h"
+#include "engine/data/Lint.h"
 #include "engine/data/ResourcePath.h"
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/Image.h"
@@ -198,6 +199,12 @@ TEST_F(AnimatorTest, BadControllersAreReportedWithThePlaceOfEachMistake) {
     EXPECT_EQ(Assets::Load<AnimatorController>("Anim/Broken"), nullptr);
     ASSERT_EQ(collector.Errors().size(), 1u);
     EXPECT_NE(collector.Errors()[0].File.find("Broken.json"), std::string::npos);
+
+    // And lint finds it among the good ones before anyone plays it.
+    std::vector<DataError> linted = Lint::Run();
+    ASSERT_EQ(linted.size(), 1u) << linted[0].Text();
+    EXPECT_EQ(linted[0].Pointer, "/States/0/Transitions/0/To");
+    EXPECT_NE(linted[0].File.find("Broken.json"), std::string::npos);
 }
 
 TEST_F(AnimatorTest, AnUndeclaredParameterIsReportedOnceAndIgnored) {
