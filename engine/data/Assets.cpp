@@ -11,7 +11,7 @@ namespace stage {
 
 namespace {
 
-struct Registry {
+struct AssetRegistry {
     struct Loader {
         std::string Kind;
         std::function<std::shared_ptr<void>(const AssetFile&)> Load;
@@ -26,8 +26,8 @@ struct Registry {
 
 // Never destroyed: cached assets may hold engine objects (a template's behaviours, a clip's
 // buffer) whose own tables are gone by the time static destructors run at exit.
-Registry& Get() {
-    static Registry& registry = *new Registry;
+AssetRegistry& Get() {
+    static AssetRegistry& registry = *new AssetRegistry;
     return registry;
 }
 
@@ -49,7 +49,7 @@ void Assets::RegisterErased(const void* type, std::string kind, std::vector<std:
                             ErasedLoader load) {
     STAGE_ASSERT(!kind.empty(), "Assets::Register was given an empty kind");
     STAGE_ASSERT(load, "Assets::Register of kind '", kind, "' was given no loader");
-    Registry& registry = Get();
+    AssetRegistry& registry = Get();
     AddExtensions(registry.Kinds[kind], extensions);
     registry.Loaders[type] = {std::move(kind), std::move(load)};
     std::erase_if(registry.Cache, [type](const auto& entry) { return entry.first.first == type; });
@@ -68,7 +68,7 @@ void Assets::DeclareKind(std::string kind, std::vector<std::string> extensions) 
 }
 
 std::vector<std::string> Assets::Extensions(std::string_view kind) {
-    Registry& registry = Get();
+    AssetRegistry& registry = Get();
     auto found = registry.Kinds.find(kind);
     return found == registry.Kinds.end() ? std::vector<std::string>{} : found->second;
 }
@@ -84,7 +84,7 @@ std::optional<std::filesystem::path> Assets::Find(std::string_view kind, std::st
 }
 
 std::shared_ptr<void> Assets::LoadErased(const void* type, std::string_view path) {
-    Registry& registry = Get();
+    AssetRegistry& registry = Get();
     auto loader = registry.Loaders.find(type);
     if (loader == registry.Loaders.end()) {
         // Not cached: the module that loads this type may register later.

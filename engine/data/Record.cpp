@@ -92,21 +92,21 @@ void Walker::LeaveField() {
 
 namespace {
 
-struct Registry {
+struct ClassRegistry {
     std::vector<std::unique_ptr<ClassInfo>> Classes;
     std::map<std::string, const ClassInfo*, std::less<>> ByName;
     std::map<std::type_index, const ClassInfo*> ByType;
 };
 
-Registry& GetRegistry() {
-    static Registry registry;
+ClassRegistry& GetRegistry() {
+    static ClassRegistry registry;
     return registry;
 }
 
 }  // namespace
 
 const ClassInfo& Records::Add(std::unique_ptr<ClassInfo> info) {
-    Registry& registry = GetRegistry();
+    ClassRegistry& registry = GetRegistry();
     auto existing = registry.ByName.find(info->Name);
     STAGE_ASSERT(existing == registry.ByName.end(), "two classes are registered under the name ",
                  info->Name, ": \"$type\" names a class by its simple name, so rename one");
@@ -118,13 +118,13 @@ const ClassInfo& Records::Add(std::unique_ptr<ClassInfo> info) {
 }
 
 const ClassInfo* Records::Find(std::string_view name) {
-    Registry& registry = GetRegistry();
+    ClassRegistry& registry = GetRegistry();
     auto found = registry.ByName.find(name);
     return found == registry.ByName.end() ? nullptr : found->second;
 }
 
 const ClassInfo* Records::Find(std::type_index type) {
-    Registry& registry = GetRegistry();
+    ClassRegistry& registry = GetRegistry();
     auto found = registry.ByType.find(type);
     return found == registry.ByType.end() ? nullptr : found->second;
 }

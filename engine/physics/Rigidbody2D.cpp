@@ -8,7 +8,8 @@
 namespace stage {
 
 namespace {
-constexpr float kRadiansToDegrees = 57.2957795f;
+
+constexpr float kDegreesPerRadian = 57.2957795f;
 }  // namespace
 
 void Rigidbody2D::OnEnable() {
@@ -38,7 +39,7 @@ void Rigidbody2D::SetVelocity(Vec2 velocity) {
 }
 
 float Rigidbody2D::AngularVelocity() const {
-    return _body ? _body->GetAngularVelocity() * kRadiansToDegrees : _angularVelocity;
+    return _body ? _body->GetAngularVelocity() * kDegreesPerRadian : _angularVelocity;
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
@@ -46,7 +47,7 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
     if (!_body) return;
     Refresh();
     // Box2D would turn a body of fixed rotation that is given a spin; this one stays upright.
-    _body->SetAngularVelocity(FixedRotation ? 0 : degreesPerSecond / kRadiansToDegrees);
+    _body->SetAngularVelocity(FixedRotation ? 0 : degreesPerSecond / kDegreesPerRadian);
 }
 
 Vec2 Rigidbody2D::Position() const {
