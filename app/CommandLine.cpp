@@ -21,7 +21,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     cli.add_option(
            "--input", out.InputPath,
            "Play the input script FILE: lines 'TIME ACTION ARGS' (tap X Y, down X Y, move X "
-           "Y, up, key NAME, hold NAME SECONDS, tap-object PATH, shot NAME, quit)")
+           "Y, up, key NAME, hold NAME SECONDS, tap-object PATH, shot NAME, quit, after EVENT "
+           "[KEY=VALUE ...])")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
 
@@ -45,6 +46,15 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
                    "The resource root (default: ./content, else the source tree's content)")
         ->type_name("DIR")
         ->check(CLI::ExistingDirectory);
+    cli.add_option("--transcript", out.TranscriptPath,
+                   "Write the story's events (title, section, save, line, command, shot, "
+                   "warning, quit) to FILE, one JSON object per line")
+        ->type_name("FILE");
+    std::vector<int> start;
+    cli.add_option("--start", start, "Skip the title and start the story at CHAPTER SECTION")
+        ->type_name("CHAPTER SECTION")
+        ->expected(2)
+        ->check(CLI::NonNegativeNumber);
     CLI::App* lint = cli.add_subcommand(
         "lint",
         "Check every content file under DIR (default: the resource root); exit 1 on errors");
@@ -57,6 +67,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
         cli.parse(argc, argv);
         if (lint->parsed()) out.Tool = CommandLine::ToolKind::Lint;
         if (schema->parsed()) out.Tool = CommandLine::ToolKind::Schema;
+        if (start.size() == 2) {
+            out.StartChapter = start[0];
+            out.StartSection = start[1];
+        }
         if (!size.empty()) {
             char x = 0;
             std::sscanf(size.c_str(), "%d%c%d", &out.Width, &x, &out.Height);

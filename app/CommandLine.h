@@ -23,6 +23,11 @@ struct CommandLine {
     std::string ShotsDir;
     // The resource root (--content DIR); empty: ./content if present, else the source tree's.
     std::string ContentDir;
+    // The run's story events as JSON lines (--transcript FILE); empty: none written.
+    std::string TranscriptPath;
+    // An author's shortcut (--start CHAPTER SECTION): skip the title and start there.
+    std::optional<int> StartChapter;
+    std::optional<int> StartSection;
     // An authoring tool to run instead of the game: `novels lint [DIR]`, `novels schema`.
     enum class ToolKind { None, Lint, Schema };
     ToolKind Tool = ToolKind::None;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/ui/Graphic.h"
+#include "game/Transcript.h"
+
+// Plays the story by itself, as a player who reads everything would: it taps Start on the
+// title, taps the confirm catcher at every line once it is shown, takes a screenshot at the
+// first line of every section, and ends the run when the story returns to the title. It follows
+// the story through the transcript's events, so it knows nothing of how the story is built.
+//
+// It is what `novels` does with no display and no input script, so that the game shows itself
+// on any machine.
+class AutoPlay : public stage::InputSource {
+public:
+    struct Settings {
+        // Seconds of unscaled time between an event and the tap that answers it.
+        double TitleDelay = 1.0;
+        double LineDelay = 0.3;
+        // Seconds after the story has returned to the title before the run ends.
+        double EndDelay = 1.0;
+        // Seconds without any story event after which the story is taken to be stuck.
+        double StuckAfter = 120.0;
+    };
+
+    // Shot(name) takes a screenshot named `name`; it may be empty.
+    AutoPlay(stage::Scene& scene, Transcript& transcript, Settings settings,
+             std::function<void(std::string_view name)> shot);
+    ~AutoPlay() override;
+    AutoPlay(const AutoPlay&) = delete;
+    AutoPlay& operator=(const AutoPlay&) = delete;
+
+    void Poll(stage::Input& input, stage::Scene& scene) override;
+
+    // Why the run ended: empty while it goes on, and for a story played to its end.
+    const std::string& Problem() const { return _problem; }
+    bool ReachedEnd() const { return _reachedEnd; }
+
+private:
+    enum class Step { TapStart, Confirm, Shot, Quit };
+    struct Pending {
+        double Time;
+        Step What;
+        std::string Name;
+    };
+
+    void OnEvent(const Transcript::Event& event);
+    void Schedule(double delay, Step what, std::string name = {});
+    void Tap(stage::Input& input, stage::Scene& scene, std::string_view objectName);
+    void TapAt(stage::Input& input, stage::Vec2 at);
+    void Confirm(stage::Input& input, stage::Scene& scene);
+
+    stage::Scene& _scene;
+    Transcript& _transcript;
+    Transcript::ObserverId _observer = 0;
+    Settings _settings;
+    std::function<void(std::string_view name)> _shot;
+    std::vector<Pending> _pending;
+    double _lastEventTime = 0;
+    int _titlesEntered = 0;
+    bool _storyPlayed = false;
+    bool _reachedEnd = false;
+    // The section whose screenshot waits for its first line.
+    std::optional<std::string> _sectionShot;
+    int64_t _nextTapId = 1000;
+    std::string _problem;
+    std::vector<stage::Graphic*> _hits;
+};
