@@ -304,7 +304,7 @@ private:
     // step emptied it, from a late-frame update say) is cast anew rather than read stale.
     uint64_t _hitFrame = UINT64_MAX;
     // An empty list to hand out without an event system, so that none is made per request.
-    const std::vector<UIRaycastResult> _noUIHits;
+    const std::vector<UIRaycastResult> _noUIHits{};
     // Scratch of hit testing, refilled by every call that uses it.
     std::vector<stage::Graphic*> _graphicScratch;
     std::vector<stage::SceneObject*> _hitScratch;
