@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/App.h"
 #include "engine/core/Log.h"
 
 namespace stage {
@@ -192,6 +193,17 @@ TEST_F(ScriptedInputTest, AfterWaitsForAMatchingEventReachedInOrder) {
     scene.Frame(kDt);
     EXPECT_EQ(input.TouchCount(), 1);
     EXPECT_TRUE(scripted->Finished());
+}
+
+// The frame limit is only a guard: a quit that did not work would show as 100 frames.
+TEST(ScriptedRunTest, AQuitLineEndsTheRunWithStatusZeroAfterItsFrame) {
+    App app({.Headless = true, .FixedDelta = kDt, .MaxFrames = 100, .Seed = 1});
+    std::vector<InputScriptError> errors;
+    InputScript script = InputScript::Parse("0.05 tap 1 1\n0.25 quit\n0.5 tap 2 2\n", errors);
+    ASSERT_TRUE(errors.empty());
+    Input::Of(app.GetScene()).SetSource(std::make_unique<ScriptedInput>(std::move(script)));
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.FramesRun(), 3);
 }
 
 }  // namespace
