@@ -26,6 +26,13 @@ TEST(CommandLineTest, ReadsTheHeadlessRunOptions) {
     EXPECT_EQ(options.Width, 1280);
     EXPECT_EQ(options.Height, 720);
     EXPECT_EQ(options.ShotsDir, "/tmp/run/shots");
+    EXPECT_FALSE(options.StartChapter);
+
+    CommandLine story;
+    EXPECT_FALSE(Parse({"--transcript", "/tmp/run/story.jsonl", "--start", "1", "2"}, story));
+    EXPECT_EQ(story.TranscriptPath, "/tmp/run/story.jsonl");
+    EXPECT_EQ(story.StartChapter, 1);
+    EXPECT_EQ(story.StartSection, 2);
 
     CommandLine defaults;
     EXPECT_FALSE(Parse({}, defaults));
@@ -48,6 +55,9 @@ TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
         {{"--size", "0x720"}, "--size"},
         {{"--size", "1280x720x3"}, "--size"},
         {{"--size", "wide"}, "--size"},
+        {{"--start", "1"}, "--start"},
+        {{"--start", "-1", "0"}, "--start"},
+        {{"--start", "one", "two"}, "--start"},
     };
     for (const Case& c : cases) {
         CommandLine options;
@@ -92,8 +102,8 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     auto status = Parse({"--help"}, options);
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
-    for (const char* option :
-         {"--headless", "--max-frames", "--fixed-dt", "--seed", "--save", "--size", "--shots"})
+    for (const char* option : {"--headless", "--max-frames", "--fixed-dt", "--seed", "--save",
+                               "--size", "--shots", "--transcript", "--start", "after EVENT"})
         EXPECT_NE(printed.find(option), std::string::npos) << option;
 }
 

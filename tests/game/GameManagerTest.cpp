@@ -1,0 +1,254 @@
+#include "game/GameManager.h"
+
+#include <gtest/gtest.h>
+
+#include "FlowWorld.h"
+#include "engine/ui/GroupAlpha.h"
+#include "foundation/GameHelper.h"
+#include "foundation/UIRoot.h"
+#include "game/UITitlePanel.h"
+#include "timeline/StoryScenePrefab.h"
+
+namespace flowtest {
+namespace {
+
+class GameManagerTest : public FlowWorld {
+protected:
+    UITitlePanel& Title() { return *UITitlePanel::Instance(); }
+    stage::SceneObject& Button(const stage::Ref<stage::Button>& button) {
+        return button.get()->Object();
+    }
+    bool TitleShown() { return game->TitlePanelObject()->ActiveSelf(); }
+    bool StoryShown() { return game->NovelsPanelObject()->ActiveSelf(); }
+    float TitleAlpha() { return Title().Group.get()->Alpha(); }
+
+    // A saved record with settings a fresh one would not have.
+    static SaveConfig Saved(int chapter, int section) {
+        return {.ChapterIndex = chapter,
+                .SectionIndex = section,
+                .BgmVolume = 40,
+                .CharSpeed = 35,
+                .ForceTextWait = 900,
+                .IsSkip = true};
+    }
+};
+
+// The order binds: the save owner before the UI root, the UI root before the panels go under
+// its anchors, the audio manager before the first frame's music. Nothing shows before that
+// frame, and Continue is decided once from the store.
+TEST_F(GameManagerTest, BootBuildsInItsBindingOrderAndShowsNothingUntilTheFirstFrame) {
+    Boot();
+    EXPECT_EQ(BootProbe::Journal, (std::vector<std::string>{
+                                      "UIRoot: save ui",
+                                      "AudioManager: save ui audio",
+                                      "UINovelsPanel: save ui audio",
+                                      "UITitlePanel: save ui audio title",
+                                  }));
+    UIRoot& root = *UIRoot::Instance();
+    EXPECT_EQ(game->NovelsPanelObject()->Parent(), root.Trans_NovelsPoint.get());
+    EXPECT_EQ(game->TitlePanelObject()->Parent(), root.Trans_TitlePoint.get());
+    EXPECT_FALSE(StoryShown());
+    EXPECT_FALSE(TitleShown());
+    EXPECT_FALSE(Button(Title().Button_Continue).ActiveSelf());
+    EXPECT_EQ(Runner(), nullptr);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(logged.empty()) << logged[0];
+}
+
+TEST_F(GameManagerTest, ContinueIsShownOnlyWhenTheStoreHoldsASave) {
+    StoreRecord(Saved(0, 0));
+    Boot();
+    EXPECT_TRUE(Button(Title().Button_Continue).ActiveSelf());
+    // Decided once: deleting the save later does not hide it.
+    Frames(1);
+    game->BackTitle();
+    EXPECT_FALSE(SaveManager::Instance()->IsHasSave());
+    EXPECT_TRUE(Button(Title().Button_Continue).ActiveSelf());
+}
+
+TEST_F(GameManagerTest, TheFirstFrameEntersTheTitleWithItsMusicAndARunnerAtTheTitleSection) {
+    Boot();
+    Frames(1);
+    EXPECT_TRUE(game->IsTitle());
+    EXPECT_TRUE(TitleShown());
+    EXPECT_FALSE(StoryShown());
+    ASSERT_NE(Runner(), nullptr);
+    EXPECT_EQ(Runner()->Object().Name(), "NovelsManager");
+    EXPECT_EQ(Runner()->Object().Parent(), nullptr);
+    EXPECT_EQ(Position(), std::make_pair(0, 0));
+    EXPECT_EQ(AudioManager::Instance()->CurrentBgm, "Title");
+    EXPECT_EQ(events, (std::vector<std::string>{"title entered"}));
+}
+
+// Start raises the request and the title section consumes it on the next step; from then on
+// Continue and quit are ignored, whoever presses them.
+TEST_F(GameManagerTest, StartIsConsumedByTheTitleSectionAndEndsTheTitle) {
+    Boot();
+    Frames(1);
+    stage::Ref<NovelsManager> titleRunner(Runner());
+    Tap(Button(Title().Button_Start));
+    Frames(2);
+    EXPECT_FALSE(game->IsGameStart);
+    EXPECT_FALSE(game->IsTitle());
+    EXPECT_EQ(Position(), std::make_pair(1, 0));
+    EXPECT_EQ(Runner(), titleRunner.get());
+
+    game->ContinueGame();
+    Tap(Button(Title().Button_Over));
+    Frames(2);
+    EXPECT_EQ(Runner(), titleRunner.get());
+    EXPECT_EQ(Position(), std::make_pair(1, 0));
+    EXPECT_FALSE(game->IsGameStart);
+    EXPECT_FALSE(scene->QuitRequested());
+    EXPECT_EQ(events, (std::vector<std::string>{"title entered", "title left"}));
+}
+
+// A record at chapter 0, section 0 has nothing to resume: Continue is Start, the title runner
+// goes on, and the record is read again from the store.
+TEST_F(GameManagerTest, ContinueAtTheTitlePositionIsStart) {
+    StoreRecord(Saved(0, 0));
+    Boot();
+    Frames(1);
+    stage::Ref<NovelsManager> titleRunner(Runner());
+    Record().BgmVolume = 99;
+    Tap(Button(Title().Button_Continue));
+    Frames(2);
+    EXPECT_EQ(Runner(), titleRunner.get());
+    EXPECT_FALSE(game->IsGameStart);
+    EXPECT_EQ(Position(), std::make_pair(1, 0));
+    EXPECT_EQ(Record().BgmVolume, 40);
+    EXPECT_TRUE(TitleShown());  // the title section's own fade hides it
+}
+
+// A saved position: the title is hidden and the story shown at once, the current story scene
+// and the title runner are destroyed, and a new runner resumes at the record's position.
+TEST_F(GameManagerTest, ContinueAtASavedPositionReplacesTheTitleRunner) {
+    StoreRecord(Saved(2, 3));
+    Boot();
+    Frames(1);
+    stage::Ref<NovelsManager> titleRunner(Runner());
+    stage::SceneObject& storyScene = scene->CreateObject("Scene_Test");
+    game->CurrentScene = &storyScene.AddBehaviour<StoryScenePrefab>();
+    stage::Ref<stage::SceneObject> storySceneRef(&storyScene);
+
+    Tap(Button(Title().Button_Continue));
+    Frames(2);
+    EXPECT_FALSE(titleRunner);
+    EXPECT_FALSE(storySceneRef);
+    EXPECT_FALSE(game->CurrentScene);
+    ASSERT_NE(Runner(), nullptr);
+    EXPECT_EQ(Position(), std::make_pair(2, 3));
+    EXPECT_EQ(Record(), Saved(2, 3));
+    EXPECT_FALSE(TitleShown());
+    EXPECT_TRUE(StoryShown());
+    EXPECT_FALSE(game->IsGameStart);
+    // The resumed section is a checkpoint: both indexes are non-zero.
+    EXPECT_EQ(events, (std::vector<std::string>{"title entered", "title left", "save 2 3"}));
+
+    stage::Ref<NovelsManager> resumed(Runner());
+    game->ContinueGame();
+    game->EndGame();
+    Frames(1);
+    EXPECT_EQ(Runner(), resumed.get());
+    EXPECT_FALSE(scene->QuitRequested());
+}
+
+// Back to the title: the save is gone from the store (a restart hides Continue), the position
+// in memory is reset, the settings stay, and the title shows opaque again over a hidden story
+// panel. The runner that asked keeps running. Continue is then Start, and quit quits.
+TEST_F(GameManagerTest, BackTitleDeletesTheSaveKeepsTheSettingsAndReturnsToAnOpaqueTitle) {
+    StoreRecord(Saved(1, 1));
+    Boot();
+    Frames(1);
+    game->ContinueGame();
+    Frames(1);
+    stage::Ref<NovelsManager> storyRunner(Runner());
+    Title().Group.get()->SetAlpha(0);  // as the title section's fade left it
+    Record().BgmVolume = 55;
+
+    game->BackTitle();
+    EXPECT_FALSE(SaveManager::Instance()->IsHasSave());
+    EXPECT_EQ(Record(), (SaveConfig{.ChapterIndex = 0,
+                                    .SectionIndex = 0,
+                                    .BgmVolume = 55,
+                                    .CharSpeed = 35,
+                                    .ForceTextWait = 900,
+                                    .IsSkip = true}));
+    EXPECT_TRUE(game->IsTitle());
+    EXPECT_TRUE(TitleShown());
+    EXPECT_EQ(TitleAlpha(), 1);
+    EXPECT_FALSE(StoryShown());
+    EXPECT_TRUE(storyRunner);
+    EXPECT_NE(Runner(), storyRunner.get());
+    EXPECT_EQ(events.back(), "title entered");
+
+    stage::Ref<NovelsManager> titleRunner(Runner());
+    Frames(1);
+    EXPECT_EQ(Position(), std::make_pair(0, 0));
+    game->ContinueGame();
+    Frames(1);
+    EXPECT_EQ(Runner(), titleRunner.get());
+    EXPECT_EQ(Position(), std::make_pair(1, 0));
+
+    game->BackTitle();
+    Tap(Button(Title().Button_Over));
+    Frames(2);
+    EXPECT_TRUE(scene->QuitRequested());
+
+    // A restart with the same database finds no save.
+    scene.reset();
+    SaveManager::DestroyInstance();
+    Boot();
+    EXPECT_FALSE(Button(Title().Button_Continue).ActiveSelf());
+}
+
+// A story command entering the title from inside the story: a new runner at the title section,
+// the old one left running, the title opaque, the story panel left as it was.
+TEST_F(GameManagerTest, EnterTitleFromTheStoryStartsANewRunnerAndStopsNone) {
+    Boot();
+    Frames(1);
+    game->StartGame();
+    Frames(1);
+    game->LeaveTitle();
+    Title().Group.get()->SetAlpha(0);
+    stage::Ref<NovelsManager> storyRunner(Runner());
+
+    game->EnterTitle();
+    EXPECT_TRUE(storyRunner);
+    EXPECT_NE(Runner(), storyRunner.get());
+    EXPECT_TRUE(TitleShown());
+    EXPECT_EQ(TitleAlpha(), 1);
+    EXPECT_TRUE(StoryShown());
+    EXPECT_TRUE(game->IsTitle());
+    Frames(1);
+    EXPECT_EQ(Position(), std::make_pair(0, 0));
+}
+
+// The author's shortcut straight into the story: no title, no title music.
+TEST_F(GameManagerTest, SkipTitleToStartsTheStoryThereOnTheFirstFrame) {
+    Boot();
+    game->SkipTitleTo(2, 3);
+    Frames(1);
+    EXPECT_FALSE(game->IsTitle());
+    EXPECT_FALSE(TitleShown());
+    EXPECT_TRUE(StoryShown());
+    EXPECT_EQ(Position(), std::make_pair(2, 3));
+    EXPECT_EQ(AudioManager::Instance()->CurrentBgm, "");
+    EXPECT_EQ(events, (std::vector<std::string>{"save 2 3"}));
+}
+
+TEST_F(GameManagerTest, MissingBootAssetsNamesEveryPathThatDoesNotLoadInBootOrder) {
+    EXPECT_TRUE(GameManager::MissingBootAssets().empty());
+
+    stage::ResourcePath::SetRoot(folder);
+    stage::Assets::ClearCache();
+    ResetSingletons();
+    EXPECT_EQ(GameManager::MissingBootAssets(),
+              (std::vector<std::string>{
+                  "Scenes/Start", "Prefabs/Base/UIRoot", "Prefabs/Base/AudioManager",
+                  "Prefabs/UI/Novels/UINovelsPanel", "Prefabs/UI/Novels/UITitlePanel",
+                  "Config/GlobalConfig", "Config/NovelsConfig"}));
+}
+
+}  // namespace
+}  // namespace flowtest

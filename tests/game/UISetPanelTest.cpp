@@ -1,0 +1,231 @@
+#include "game/UISetPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "FlowWorld.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+namespace flowtest {
+namespace {
+
+// The settings panel built in code on the fixture's UI root, with the ranges the game's own
+// template gives its sliders.
+class UISetPanelTest : public FlowWorld {
+protected:
+    void BuildPanel() {
+        stage::SceneObject* canvas = &UIRoot::Instance()->Canvas.get()->GetTransform().Object();
+        stage::SceneObject& root = scene->CreateObject("UISetPanel", canvas);
+        Full(root);
+        content = &scene->CreateObject("Content", &root);
+        Full(*content);
+        bgm = &MakeSlider("Slider_BGM", 300, 0, 100, true);
+        appear = &MakeSlider("Slider_TextAppear", 100, 0, 0.1f, false);
+        disable = &MakeSlider("Slider_TextDisable", -100, 0, 3, false);
+        bgmText = &MakeText("Bgm_Value");
+        appearText = &MakeText("Text_TextAppear");
+        disableText = &MakeText("Text_TextDisable");
+        stage::SceneObject& toggleObject = scene->CreateObject("Toggle_IsSkip", content);
+        Place(toggleObject, -300, 200, 100);
+        toggleObject.AddBehaviour<stage::Image>();
+        skip = &toggleObject.AddBehaviour<stage::Toggle>();
+
+        panel = &root.AddBehaviour<UISetPanel>();
+        panel->Slider_BGM = bgm;
+        panel->Slider_TextAppear = appear;
+        panel->Slider_TextDisable = disable;
+        panel->Bgm_Value = bgmText;
+        panel->Text_TextAppear = appearText;
+        panel->Text_TextDisable = disableText;
+        panel->Toggle_IsSkip = skip;
+        panel->Content = content;
+    }
+
+    // The panel is open, as the settings button leaves it.
+    void Open() { content->SetActive(true); }
+
+    int Saves() const {
+        int count = 0;
+        for (const std::string& event : events)
+            count += event.starts_with("save");
+        return count;
+    }
+
+    // A tap `fraction` of the way along a slider.
+    void TapAlong(stage::Slider& slider, float fraction) {
+        stage::Rect area = slider.Object().Get<stage::RectTransform>()->ScreenRect();
+        stage::Input& input = stage::Input::Of(*scene);
+        stage::Vec2 at{area.x + area.width * fraction, area.y + area.height / 2};
+        input.Feed(stage::InputEvent::TouchDown(100, at));
+        input.Feed(stage::InputEvent::TouchUp(100, at));
+    }
+
+    std::string Stored() {
+        return SaveManager::Instance()->Store().Get(SaveManager::SaveKey).value_or("(none)");
+    }
+
+    UISetPanel* panel = nullptr;
+    stage::SceneObject* content = nullptr;
+    stage::Slider *bgm = nullptr, *appear = nullptr, *disable = nullptr;
+    stage::Text *bgmText = nullptr, *appearText = nullptr, *disableText = nullptr;
+    stage::Toggle* skip = nullptr;
+
+private:
+    static void Full(stage::SceneObject& object) {
+        auto& rect = object.AddBehaviour<stage::RectTransform>();
+        rect.SetAnchors({0, 0}, {1, 1});
+        rect.SetSizeDelta({0, 0});
+    }
+    static void Place(stage::SceneObject& object, float y, float width, float height) {
+        auto& rect = object.AddBehaviour<stage::RectTransform>();
+        rect.SetAnchoredPosition({0, y});
+        rect.SetSizeDelta({width, height});
+    }
+    stage::Slider& MakeSlider(const char* name, float y, float min, float max, bool whole) {
+        stage::SceneObject& object = scene->CreateObject(name, content);
+        Place(object, y, 1000, 100);
+        object.AddBehaviour<stage::Graphic>();
+        auto& slider = object.AddBehaviour<stage::Slider>();
+        slider.MinValue = min;
+        slider.MaxValue = max;
+        slider.WholeNumbers = whole;
+        return slider;
+    }
+    stage::Text& MakeText(const char* name) {
+        stage::SceneObject& object = scene->CreateObject(name, content);
+        return object.AddBehaviour<stage::Text>();
+    }
+};
+
+// Set-up shows the record (after each slider's own clamping), hands the saved volume to the
+// audio manager, hides the body, and writes nothing: the reactions are bound last.
+TEST_F(UISetPanelTest, SetUpShowsTheRecordAndWritesNothing) {
+    StoreRecord({.ChapterIndex = 1,
+                 .SectionIndex = 2,
+                 .BgmVolume = 70,
+                 .CharSpeed = 150,
+                 .ForceTextWait = 800,
+                 .IsSkip = true});
+    Boot();
+    BuildPanel();
+    Frames(3);
+    EXPECT_FALSE(content->ActiveSelf());
+    EXPECT_EQ(bgm->Value(), 70);
+    EXPECT_EQ(bgmText->GetText(), "70");
+    EXPECT_FLOAT_EQ(appear->Value(), 0.1f);  // 0.15 s clamped by the slider's range
+    EXPECT_EQ(appearText->GetText(), "0.10s");
+    EXPECT_FLOAT_EQ(disable->Value(), 0.8f);
+    EXPECT_EQ(disableText->GetText(), "0.8s");
+    EXPECT_TRUE(skip->IsOn());
+    EXPECT_FLOAT_EQ(AudioManager::Instance()->BgmVolume(), 0.7f);
+    EXPECT_EQ(Record().CharSpeed, 150);
+    EXPECT_EQ(Saves(), 0);
+    EXPECT_FALSE(panel->IsChangePending());
+}
+
+// A tap on the music slider: the label, the record and the audio manager follow at once, and
+// the panel's next update writes the whole record once, with the current story position.
+TEST_F(UISetPanelTest, MovingASliderWritesTheWholeRecordOnceAtTheNextUpdate) {
+    Boot();
+    BuildPanel();
+    Frames(1);
+    Open();
+    Record().ChapterIndex = 1;
+    Record().SectionIndex = 2;
+
+    TapAlong(*bgm, 0.55f);
+    Frames(1);  // the press moves the slider (input), the panel writes (update)
+    EXPECT_EQ(bgmText->GetText(), "55");
+    EXPECT_EQ(Record().BgmVolume, 55);
+    EXPECT_FLOAT_EQ(AudioManager::Instance()->BgmVolume(), 0.55f);
+    EXPECT_EQ(Saves(), 1);
+    EXPECT_EQ(Stored(), (SaveConfig{.ChapterIndex = 1,
+                                    .SectionIndex = 2,
+                                    .BgmVolume = 55,
+                                    .CharSpeed = 20,
+                                    .ForceTextWait = 500,
+                                    .IsSkip = false})
+                            .ToJson());
+    Frames(2);
+    EXPECT_EQ(Saves(), 1);
+
+    // A change made between frames waits for the next frame's update.
+    bgm->SetValue(40);
+    EXPECT_EQ(Saves(), 1);
+    EXPECT_TRUE(panel->IsChangePending());
+    Frames(1);
+    EXPECT_EQ(Saves(), 2);
+    EXPECT_NE(Stored().find("\"BgmVolume\":40"), std::string::npos) << Stored();
+
+    // The skip switch, tapped, is one more write.
+    Tap(skip->Object());
+    Frames(2);
+    EXPECT_TRUE(Record().IsSkip);
+    EXPECT_EQ(Saves(), 3);
+}
+
+TEST_F(UISetPanelTest, SeveralChangesInOneFrameAreOneWrite) {
+    Boot();
+    BuildPanel();
+    Frames(1);
+    bgm->SetValue(30);
+    appear->SetValue(0.05f);
+    disable->SetValue(2);
+    skip->SetIsOn(true);
+    bgm->SetValue(31);
+    Frames(1);
+    EXPECT_EQ(Saves(), 1);
+    EXPECT_EQ(Record(), (SaveConfig{.ChapterIndex = 0,
+                                    .SectionIndex = 0,
+                                    .BgmVolume = 31,
+                                    .CharSpeed = 50,
+                                    .ForceTextWait = 2000,
+                                    .IsSkip = true}));
+    EXPECT_EQ(Stored(), Record().ToJson());
+}
+
+// Seconds become whole milliseconds in 32-bit floats, truncated toward zero; the labels round.
+TEST_F(UISetPanelTest, TimingSlidersStoreTruncatedMillisecondsAndShowRoundedSeconds) {
+    Boot();
+    BuildPanel();
+    Frames(1);
+    enum class Which { Typing, Wait };
+    struct Case {
+        Which Slider;
+        float Value;
+        const char* Shown;
+        int32_t Stored;
+    };
+    const Case cases[] = {
+        {Which::Typing, 0.05f, "0.05s", 50}, {Which::Typing, 0.0502f, "0.05s", 50},
+        {Which::Wait, 0.502f, "0.5s", 501},  {Which::Wait, 1.23f, "1.2s", 1230},
+        {Which::Wait, 0, "0.0s", 0},
+    };
+    for (const Case& c : cases) {
+        const bool typing = c.Slider == Which::Typing;
+        (typing ? appear : disable)->SetValue(c.Value);
+        EXPECT_EQ((typing ? appearText : disableText)->GetText(), c.Shown) << c.Value;
+        EXPECT_EQ(typing ? Record().CharSpeed : Record().ForceTextWait, c.Stored) << c.Value;
+    }
+}
+
+TEST(UISetPanelFormatTest, LabelsRoundHalfAwayFromZero) {
+    struct Case {
+        std::string (*Format)(float);
+        float Value;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {UISetPanel::FormatDefault, 100, "100"},       {UISetPanel::FormatDefault, 55.5f, "55.5"},
+        {UISetPanel::FormatDefault, 0, "0"},           {UISetPanel::FormatSeconds2, 0.02f, "0.02s"},
+        {UISetPanel::FormatSeconds2, 0.125f, "0.13s"}, {UISetPanel::FormatSeconds2, 0.1f, "0.10s"},
+        {UISetPanel::FormatSeconds1, 0.5f, "0.5s"},    {UISetPanel::FormatSeconds1, 2.25f, "2.3s"},
+        {UISetPanel::FormatSeconds1, 0.04f, "0.0s"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.Format(c.Value), c.Shown) << c.Value;
+}
+
+}  // namespace
+}  // namespace flowtest
