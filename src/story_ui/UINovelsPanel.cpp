@@ -1,0 +1,228 @@
+#include "story_ui/UINovelsPanel.h"
+
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/data/Enum.h"
+#include "engine/input/Input.h"
+#include "engine/tween/Fades.h"
+#include "input/InputListenerManager.h"
+#include "input/UIConfirmBlock.h"
+#include "story/NovelsManager.h"
+
+using stage::Ref;
+using stage::Routine;
+using stage::Seconds;
+
+UINovelsPanel::UINovelsPanel() : CurrentShowDict(FreshShowDict()) {}
+
+std::map<UINovelsPanel::EPosType, CharaShowData> UINovelsPanel::FreshShowDict() {
+    std::map<EPosType, CharaShowData> slots;
+    slots.emplace(EPosType::Left, CharaShowData());
+    slots.emplace(EPosType::Right, CharaShowData());
+    slots.emplace(EPosType::Center, CharaShowData());
+    return slots;
+}
+
+void UINovelsPanel::SetState(const Ref<stage::Animator>& anim, EEffType state) {
+    if (stage::Animator* animator = anim.get()) animator->SetInteger("State", int(state));
+}
+
+void UINovelsPanel::Awake() {
+    _instance = this;
+    Clear();
+    RegisterInput();
+}
+
+void UINovelsPanel::OnDestroy() {
+    // A panel that is not the instance (a second one made by a debug scene, say) leaves the
+    // registrations of the one that is alone.
+    if (_instance.get() == this) OnDestory();
+}
+
+void UINovelsPanel::OnDestory() {
+    _instance = nullptr;
+    UnRegisterInput();
+}
+
+// --- Texts and the black screen --------------------------------------------------------------
+
+void UINovelsPanel::Clear() {
+    if (Text_Dialog) Text_Dialog->SetText("");
+    if (Text_Content) Text_Content->SetText("");
+    CurrentShowDict = FreshShowDict();
+    SetState(Anim_Right, EEffType::Close);
+    SetState(Anim_Left, EEffType::Close);
+    SetState(Anim_Center, EEffType::Close);
+    if (Trans_CharaNameRight) Trans_CharaNameRight->SetActive(false);
+    if (Trans_CharaNameLeft) Trans_CharaNameLeft->SetActive(false);
+}
+
+void UINovelsPanel::SetContent(EShowType tp, std::string_view str) {
+    switch (tp) {
+        case EShowType::Dialog:
+            if (Text_Dialog) Text_Dialog->SetText(str);
+            break;
+        case EShowType::BlackScreen:
+            if (Text_Content) Text_Content->SetText(str);
+            break;
+        case EShowType::None:
+            break;
+    }
+}
+
+Routine UINovelsPanel::TextFadeIn(EShowType tp, float fadeTime) {
+    Ref<stage::Text> widget;
+    if (tp == EShowType::Dialog) widget = Text_Dialog;
+    if (tp == EShowType::BlackScreen) widget = Text_Content;
+    if (widget) {
+        // The whole text fades in, lines shown before included.
+        widget->SetAlpha(0);
+        stage::Tween::FadeText(widget, 1, fadeTime);
+    }
+    co_await Seconds(fadeTime);
+}
+
+Routine UINovelsPanel::BlackEnter(EBlackType tp, float fadeTime) {
+    if (fadeTime == -1) fadeTime = FadeTime;
+    if (ImageSwitch_BlackBG) ImageSwitch_BlackBG->SetImage(int(tp));
+    stage::Tween::FadeGroup(CanvasGroup_Black, 1, fadeTime);
+    IsBlackShow = true;
+    co_await Seconds(fadeTime);
+}
+
+Routine UINovelsPanel::BlackLeave(float fadeTime) {
+    Ref<UINovelsPanel> self(this);
+    if (fadeTime == -1) fadeTime = FadeTime;
+    if (Text_Content && !Text_Content->GetText().empty()) {
+        stage::Tween::FadeText(Text_Content, 0, fadeTime);
+        co_await Seconds(fadeTime);
+        if (!self) co_return;
+    }
+    stage::Tween::FadeGroup(CanvasGroup_Black, 0, fadeTime);
+    IsBlackShow = false;
+    co_await Seconds(fadeTime);
+    if (!self) co_return;
+    if (Text_Content) {
+        Text_Content->SetText("");
+        Text_Content->SetColor(stage::Color::White());
+    }
+}
+
+void UINovelsPanel::_SetBlack(bool isShow, float fadeTime) {
+    stage::Tween::FadeGroup(CanvasGroup_Black, isShow ? 1.0f : 0.0f, fadeTime);
+}
+
+// --- The dialog box ---------------------------------------------------------------------------
+
+Routine UINovelsPanel::DialogEnter(EDialogType tp) {
+    if (Image_NextStepTip) Image_NextStepTip->Object().SetActive(false);
+    CurrentDialogType = tp;
+    if (auto colour = DialogTextColorMap.find(tp); colour != DialogTextColorMap.end()) {
+        if (Text_Dialog) Text_Dialog->SetColor(colour->second);
+    } else {
+        const stage::EnumEntry* name = stage::EnumInfoOf<EDialogType>().Find(int64_t(tp));
+        stage::Log::Error(stage::Str("UINovelsPanel: DialogTextColorMap has no colour for the ",
+                                     "dialog type ", name ? name->Name : "?", " (", int(tp),
+                                     "); the dialog text keeps its colour"));
+    }
+    // A DialogBox keeps its background until a portrait picks the side.
+    if (tp == EDialogType::Black && ImageSwitch_DialogBg) ImageSwitch_DialogBg->SetImage(2);
+    IsDialogShow = true;
+    if (Anim_Dialog) Anim_Dialog->SetBool("IsShow", true);
+    co_return;
+}
+
+Routine UINovelsPanel::DialogLeave() {
+    Ref<UINovelsPanel> self(this);
+    IsDialogShow = false;
+    if (Anim_Dialog) Anim_Dialog->SetBool("IsShow", false);
+    co_await Seconds(FadeTime);
+    if (!self) co_return;
+    if (NovelsManager* runner = NovelsManager::Instance()) runner->CacheContent = std::string();
+    Clear();
+}
+
+// --- Late in the frame ------------------------------------------------------------------------
+
+void UINovelsPanel::LateUpdate() {
+    // A scene without an input layer has no keys: nothing to read, and none is made here.
+    if (stage::Input* input = GetScene().GetSystem<stage::Input>();
+        input && input->KeyDown("Space") && (IsBlackShow || IsDialogShow))
+        if (NovelsManager* runner = NovelsManager::Instance()) runner->IsAcceptConfirm = true;
+    UpdateWalkingControls();
+}
+
+void UINovelsPanel::UpdateWalkingControls() {
+    // FIXME: the walking character (CharacterControl) does not exist yet. While it does not,
+    // there is never a character in state Move, so the presenter panel stays hidden and no
+    // move button is held. Once it exists: when neither the dialog box nor the black screen is
+    // shown and CharacterControl::Instance() is in state Move, activate PresenterPanel and set
+    // its MoveInput from CurrentButtonState (Right 1, Left -1, None 0).
+    if (PresenterPanel) PresenterPanel->SetActive(false);
+    CurrentButtonState = InputButtonState::None;
+}
+
+// --- The panel's controls ---------------------------------------------------------------------
+
+void UINovelsPanel::RegisterInput() {
+    using Priority = InputListenerManager::PriorityType;
+    if (Button_LeftMove) {
+        auto left = std::make_shared<InputCallback>();
+        left->PressCallBack = {this, &UINovelsPanel::OnLeftMovePress};
+        left->CancelCallBack = {this, &UINovelsPanel::OnLeftMoveCancel};
+        InputListenerManager::RegisterInputEvent(Button_LeftMove->Object(), left,
+                                                 Priority::UITigger);
+    }
+    if (Button_RightMove) {
+        auto right = std::make_shared<InputCallback>();
+        right->PressCallBack = {this, &UINovelsPanel::OnRightMovePress};
+        right->CancelCallBack = {this, &UINovelsPanel::OnRightMoveCancel};
+        InputListenerManager::RegisterInputEvent(Button_RightMove->Object(), right,
+                                                 Priority::UITigger);
+    }
+    if (Button_Confire) {
+        auto confire = std::make_shared<InputCallback>();
+        confire->ClickCallBack = {this, &UINovelsPanel::OnConfireClick};
+        InputListenerManager::RegisterInputEvent(Button_Confire->Object(), confire,
+                                                 Priority::UITigger);
+    }
+    auto confirm = std::make_shared<InputCallback>();
+    confirm->ClickCallBack = {this, &UINovelsPanel::OnConfirmBlockClick};
+    InputListenerManager::RegisterInputEvent(stage::TypeOf<UIConfirmBlock>(), confirm,
+                                             Priority::UI);
+}
+
+void UINovelsPanel::UnRegisterInput() {
+    InputListenerManager::UnInputRegister(stage::TypeOf<UIConfirmBlock>());
+    for (const Ref<stage::Button>& button : {Button_LeftMove, Button_RightMove, Button_Confire})
+        if (button)
+            InputListenerManager::UnInputRegister(Ref<stage::SceneObject>(&button->Object()));
+}
+
+void UINovelsPanel::OnLeftMovePress() {
+    CurrentButtonState = InputButtonState::Left;
+}
+
+void UINovelsPanel::OnLeftMoveCancel(InputListener::State) {
+    if (CurrentButtonState == InputButtonState::Left) CurrentButtonState = InputButtonState::None;
+}
+
+void UINovelsPanel::OnRightMovePress() {
+    CurrentButtonState = InputButtonState::Right;
+}
+
+void UINovelsPanel::OnRightMoveCancel(InputListener::State) {
+    if (CurrentButtonState == InputButtonState::Right) CurrentButtonState = InputButtonState::None;
+}
+
+void UINovelsPanel::OnConfireClick() {
+    // FIXME: calls CharacterControl::Instance()->OnConfire() when a character exists; the
+    // walking character does not exist yet. It never raises IsAcceptConfirm.
+}
+
+void UINovelsPanel::OnConfirmBlockClick() {
+    if (!IsBlackShow && !IsDialogShow) return;
+    if (NovelsManager* runner = NovelsManager::Instance()) runner->IsAcceptConfirm = true;
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/Enum.h"
+#include "engine/data/Record.h"
+#include "engine/routine/Routine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/GroupAlpha.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/ShowCharaSet.h"
+#include "input/InputListener.h"
+#include "story/CharaShowData.h"
+#include "story/NovelsContent.h"
+#include "story_ui/UIImageSwitch.h"
+
+// The single on-screen surface of the story, on the root of "Prefabs/UI/Novels/UINovelsPanel":
+// the dialog box with its typed or faded text, the full-screen black screen with its own text,
+// three portrait slots with name plates, the next-step tip, and the presenter panel with the
+// move and confirm buttons shown while the player walks the character. Content playback and the
+// story commands drive it; the player's confirmation (a tap on a confirm catcher or the space
+// key) reaches the story runner through it.
+//
+// The routines it hands out run inside the caller's routine, so they outlive nothing but the
+// panel itself: each one ends quietly if the panel is destroyed during one of its waits.
+class UINovelsPanel : public stage::Behaviour {
+    STAGE_BEHAVIOUR(UINovelsPanel, stage::Behaviour)
+
+public:
+    // Which text an operation means.
+    enum class EShowType { None = 0, Dialog = 1, BlackScreen = 2 };
+    STAGE_NESTED_ENUM(EShowType, None, Dialog, BlackScreen)
+    // Which move button is held.
+    enum class InputButtonState { None = 0, Left = 1, Right = 2 };
+    STAGE_NESTED_ENUM(InputButtonState, None, Left, Right)
+
+    using EPosType = CharaShowData::EPosType;
+    using EEffType = CharaShowData::EEffType;
+
+    UINovelsPanel();
+
+    // The panel, set when it is created; none once it is destroyed.
+    static UINovelsPanel* Instance() { return _instance.get(); }
+
+    // The dialog box: bool parameter "IsShow".
+    stage::Ref<stage::Animator> Anim_Dialog;
+    // The portrait slots: int parameter "State" (the numbers of EEffType).
+    stage::Ref<stage::Animator> Anim_Left;
+    stage::Ref<stage::Animator> Anim_Right;
+    stage::Ref<stage::Animator> Anim_Center;
+    // 0 left speaker, 1 right or centre speaker, 2 black-type dialog.
+    stage::Ref<UIImageSwitch> ImageSwitch_DialogBg;
+    stage::Ref<stage::Image> Image_CharaCenter;
+    stage::Ref<stage::Image> Image_CharaLeft;
+    stage::Ref<stage::Image> Image_CharaRight;
+    stage::Ref<stage::Text> Text_Dialog;
+    // The player may continue; content playback shows and hides its object.
+    stage::Ref<stage::Image> Image_NextStepTip;
+    // The name plates' objects and their texts.
+    stage::Ref<stage::SceneObject> Trans_CharaNameLeft;
+    stage::Ref<stage::SceneObject> Trans_CharaNameRight;
+    stage::Ref<stage::Text> Text_CharaNameLeft;
+    stage::Ref<stage::Text> Text_CharaNameRight;
+    // Index = EBlackType.
+    stage::Ref<UIImageSwitch> ImageSwitch_BlackBG;
+    stage::Ref<stage::Text> Text_Content;
+    // Opacity of the whole black screen.
+    stage::Ref<stage::GroupAlpha> CanvasGroup_Black;
+    // No operation uses it.
+    stage::Ref<stage::SceneObject> Mask;
+    stage::Ref<stage::SceneObject> PresenterPanel;
+    // Input targets only: their objects are registered with the input manager.
+    stage::Ref<stage::Button> Button_LeftMove;
+    stage::Ref<stage::Button> Button_RightMove;
+    stage::Ref<stage::Button> Button_Confire;
+
+    // Seconds; what a fade time of -1 stands for.
+    float FadeTime = 0.3f;
+    // Set at the start of BlackEnter, cleared by BlackLeave: the flag changes when the step
+    // runs, not when the fade ends.
+    bool IsBlackShow = false;
+    bool IsDialogShow = false;
+    // Nothing reads or writes it.
+    EShowType CurrentShowType = EShowType::None;
+    // Always Left, Right and Center, iterated in that order.
+    std::map<EPosType, CharaShowData> CurrentShowDict;
+    // The position of the last SetCharaState; Clear() leaves it.
+    EPosType LastShowPos = EPosType::None;
+    // The dialog text's colour per dialog type; the authored map holds both types.
+    std::map<EDialogType, stage::Color> DialogTextColorMap;
+    EDialogType CurrentDialogType = EDialogType::DialogBox;
+    InputButtonState CurrentButtonState = InputButtonState::None;
+
+    // Nothing in the system reads it.
+    bool IsShow() const { return IsBlackShow || IsDialogShow; }
+
+    // Empties both texts and frees the portraits; the flags, colours, backgrounds and
+    // LastShowPos stay.
+    void Clear();
+    // Replaces the chosen text with `str` (callers pass the whole text to show).
+    void SetContent(EShowType tp, std::string_view str);
+    // Fades the whole chosen text in from transparent, then waits `fadeTime`.
+    stage::Routine TextFadeIn(EShowType tp, float fadeTime);
+    // Shows the black screen with background `tp`; -1 fades over FadeTime.
+    stage::Routine BlackEnter(EBlackType tp, float fadeTime);
+    // Fades the black screen's text out (when it has one), then the screen; afterwards the
+    // text is empty and opaque white. -1 fades over FadeTime.
+    stage::Routine BlackLeave(float fadeTime);
+    // Starts a fade of the black screen without touching a flag. Nothing calls it.
+    void _SetBlack(bool isShow, float fadeTime);
+    // Shows the dialog box in style `tp`; ends in its first step.
+    stage::Routine DialogEnter(EDialogType tp);
+    // Hides the dialog box, waits FadeTime (the text stays while the box animates out), then
+    // forgets the runner's text cache and clears the panel.
+    stage::Routine DialogLeave();
+    // Clears the instance and withdraws the input registrations made at creation.
+    void OnDestory();
+
+    // Portraits (UINovelsPanelChara.cpp).
+
+    // Puts the placement `data` in its slot with `expression`, darkens the other side if it is
+    // shown (a centre portrait closes both sides), picks the dialog background by side,
+    // refreshes every slot's sprite and waits 0.3 s.
+    stage::Routine SetCharaState(ShowCharaSet data, int expression, std::string charaName);
+    // Frees one slot (Left, Right or Center) and closes its portrait; its name plate stays.
+    void SetCharaClose(EPosType posType);
+    // Image, size, mirroring and name plate of every occupied slot, from the records.
+    void FreshSprite();
+
+    STAGE_RECORD(UINovelsPanel) {
+        STAGE_FIELD(Anim_Dialog);
+        STAGE_FIELD(Anim_Left);
+        STAGE_FIELD(Anim_Right);
+        STAGE_FIELD(Anim_Center);
+        STAGE_FIELD(ImageSwitch_DialogBg);
+        STAGE_FIELD(Image_CharaCenter);
+        STAGE_FIELD(Image_CharaLeft);
+        STAGE_FIELD(Image_CharaRight);
+        STAGE_FIELD(Text_Dialog);
+        STAGE_FIELD(Image_NextStepTip);
+        STAGE_FIELD(Trans_CharaNameLeft);
+        STAGE_FIELD(Trans_CharaNameRight);
+        STAGE_FIELD(Text_CharaNameLeft);
+        STAGE_FIELD(Text_CharaNameRight);
+        STAGE_FIELD(ImageSwitch_BlackBG);
+        STAGE_FIELD(Text_Content);
+        STAGE_FIELD(CanvasGroup_Black);
+        STAGE_FIELD(Mask);
+        STAGE_FIELD(PresenterPanel);
+        STAGE_FIELD(Button_LeftMove);
+        STAGE_FIELD(Button_RightMove);
+        STAGE_FIELD(Button_Confire);
+        STAGE_FIELD(FadeTime);
+        STAGE_FIELD(DialogTextColorMap);
+    }
+
+protected:
+    void Awake() override;
+    // The space key and the walking controls, after every per-frame update.
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+private:
+    // Three free slots under Left, Right and Center.
+    static std::map<EPosType, CharaShowData> FreshShowDict();
+    static void SetState(const stage::Ref<stage::Animator>& anim, EEffType state);
+
+    // The panel's controls: the move and confirm buttons and the confirm catchers.
+    void RegisterInput();
+    void UnRegisterInput();
+    void UpdateWalkingControls();
+    void OnLeftMovePress();
+    void OnLeftMoveCancel(InputListener::State state);
+    void OnRightMovePress();
+    void OnRightMoveCancel(InputListener::State state);
+    void OnConfireClick();
+    void OnConfirmBlockClick();
+
+    static inline stage::Ref<UINovelsPanel> _instance;
+};
