@@ -12,6 +12,9 @@ uint64_t HeapAllocations() {
     return allocations.load(std::memory_order_relaxed);
 }
 
+// The replacements pair malloc with free; GCC cannot see that and warns at each delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;

@@ -20,14 +20,8 @@
 
 namespace stage {
 
-namespace {
-
-Renderer::OverlayDraw uiDraw = nullptr;
-
-Uint8 Channel(float value) {
-    return Uint8(std::lround(Clamp01(value) * 255));
-}
-
+// Named, not anonymous: Renderer::Backend, declared in the header, holds a map keyed by it.
+namespace renderdetail {
 struct GlyphKey {
     uint64_t Font;
     int Size;
@@ -43,6 +37,17 @@ struct GlyphKeyHash {
         return size_t(h);
     }
 };
+}  // namespace renderdetail
+using renderdetail::GlyphKey;
+using renderdetail::GlyphKeyHash;
+
+namespace {
+
+Renderer::OverlayDraw uiDraw = nullptr;
+
+Uint8 Channel(float value) {
+    return Uint8(std::lround(Clamp01(value) * 255));
+}
 
 void CollectDisplays(SceneObject& object, std::vector<SpriteDisplay*>& out) {
     if (!object.ActiveInHierarchy()) return;

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Plain {
+struct PooledItem {
     int Value = 0;
 };
 
@@ -17,7 +17,7 @@ struct Tracked : PoolObject {
 };
 
 TEST(ObjectPoolTest, ReusesLastInFirstOut) {
-    ObjectPool<Plain> pool;
+    ObjectPool<PooledItem> pool;
     auto a = pool.Alloc();
     auto b = pool.Alloc();
     ASSERT_NE(a, b);
@@ -30,14 +30,14 @@ TEST(ObjectPoolTest, ReusesLastInFirstOut) {
 }
 
 TEST(ObjectPoolTest, StackGrowsFromSixteenToSixtyFourThenDoubles) {
-    ObjectPool<Plain> pool;
+    ObjectPool<PooledItem> pool;
     struct Step {
         int recycled;
         size_t capacity;
     };
     for (Step step : {Step{16, 16}, Step{17, 64}, Step{64, 64}, Step{65, 128}, Step{129, 256}}) {
         while (pool.FreeCount() < step.recycled)
-            pool.Recycle(std::make_shared<Plain>());
+            pool.Recycle(std::make_shared<PooledItem>());
         EXPECT_EQ(pool.Capacity(), step.capacity) << step.recycled << " recycled";
     }
     pool.Clear();
@@ -59,14 +59,14 @@ TEST(ObjectPoolTest, PoolObjectsGetHooksAndVersions) {
 }
 
 TEST(ObjectPoolTest, ListsAndSetsAreEmptiedAndUntypedObjectsOfOtherClassesIgnored) {
-    ObjectPool<Plain> pool;
-    std::vector<std::shared_ptr<Plain>> list{pool.Alloc(), pool.Alloc()};
+    ObjectPool<PooledItem> pool;
+    std::vector<std::shared_ptr<PooledItem>> list{pool.Alloc(), pool.Alloc()};
     auto last = list.back();
     pool.RecycleList(list);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(pool.Alloc(), last);
 
-    std::set<std::shared_ptr<Plain>> set{pool.Alloc()};
+    std::set<std::shared_ptr<PooledItem>> set{pool.Alloc()};
     pool.RecycleSet(set);
     EXPECT_TRUE(set.empty());
 
@@ -80,23 +80,23 @@ TEST(ObjectPoolTest, ListsAndSetsAreEmptiedAndUntypedObjectsOfOtherClassesIgnore
 
 TEST(ObjectPoolTest, ManagerClearsEveryLivePoolAndForgetsDestroyedOnes) {
     size_t before = ObjectPoolManager::PoolCount();
-    ObjectPool<Plain> a;
+    ObjectPool<PooledItem> a;
     {
-        ObjectPool<Plain> b;
+        ObjectPool<PooledItem> b;
         EXPECT_EQ(ObjectPoolManager::PoolCount(), before + 2);
     }
     EXPECT_EQ(ObjectPoolManager::PoolCount(), before + 1);
     a.Recycle(a.Alloc());
-    PoolObjectExt::RecycleToObjectPool(std::make_shared<Plain>());
-    EXPECT_GE(ObjectPool<Plain>::Default().FreeCount(), 1);
+    PoolObjectExt::RecycleToObjectPool(std::make_shared<PooledItem>());
+    EXPECT_GE(ObjectPool<PooledItem>::Default().FreeCount(), 1);
     ObjectPoolManager::Clear();
     EXPECT_EQ(a.FreeCount(), 0);
-    EXPECT_EQ(ObjectPool<Plain>::Default().FreeCount(), 0);
+    EXPECT_EQ(ObjectPool<PooledItem>::Default().FreeCount(), 0);
 }
 
 TEST(ObjectPoolTest, ThreadSafePoolSurvivesContention) {
-    ObjectPool<Plain>::SetThreadSafe(true);
-    ObjectPool<Plain> pool;
+    ObjectPool<PooledItem>::SetThreadSafe(true);
+    ObjectPool<PooledItem> pool;
     auto churn = [&pool] {
         for (int i = 0; i < 20000; ++i)
             pool.Recycle(pool.Alloc());
@@ -104,7 +104,7 @@ TEST(ObjectPoolTest, ThreadSafePoolSurvivesContention) {
     std::thread first(churn), second(churn);
     first.join();
     second.join();
-    ObjectPool<Plain>::SetThreadSafe(false);
+    ObjectPool<PooledItem>::SetThreadSafe(false);
     // Misses under contention build or drop objects, so the count is not fixed; the stack must
     // still hold only real objects.
     int free = pool.FreeCount();

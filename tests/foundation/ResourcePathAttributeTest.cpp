@@ -11,11 +11,11 @@ struct Chapter {
     STAGE_RECORD(Chapter) {}
 };
 
-struct Marked {
+struct MarkedStory {
     std::string Scene;
     std::vector<std::string> Chapters;
 
-    STAGE_RECORD(Marked) {
+    STAGE_RECORD(MarkedStory) {
         STAGE_FIELD(Scene).With(ResourcePathAttribute());
         STAGE_FIELD(Chapters).With(ResourcePathAttribute::Of<Chapter>());
     }
@@ -30,8 +30,8 @@ TEST(ResourcePathAttributeTest, SchemaNamesTheAssetTypeAndKind) {
         const char* Kind;
     };
     const Case cases[] = {
-        {stage::Records::Of<Marked>(), "Scene", "SceneObject", "template"},
-        {stage::Records::Of<Marked>(), "Chapters", "Chapter", "config"},
+        {stage::Records::Of<MarkedStory>(), "Scene", "SceneObject", "template"},
+        {stage::Records::Of<MarkedStory>(), "Chapters", "Chapter", "config"},
         {stage::Records::Of<AudioClipData>(), "AudioRes", "AudioClip", "clip"},
     };
     for (const Case& c : cases) {

@@ -21,8 +21,8 @@ using stage::testing::Rms;
 using stage::testing::Tone;
 
 constexpr int kRate = 48000;
-constexpr double kDt = 0.01;
-constexpr size_t kFramesPerStep = size_t(kRate * kDt);  // one 10 ms window per scene frame
+constexpr double kMixDt = 0.01;
+constexpr size_t kFramesPerStep = size_t(kRate * kMixDt);  // one 10 ms window per scene frame
 // Far below anything a listener would hear, far above rounding noise of a silent mix.
 constexpr double kSilence = 1e-4;
 
@@ -43,7 +43,7 @@ protected:
         std::vector<double> windows;
         std::vector<float> block(kFramesPerStep * 2);
         for (int i = 0; i < steps; ++i) {
-            _scene.Frame(kDt);
+            _scene.Frame(kMixDt);
             _audio->Render(block);
             windows.push_back(Rms(block, 2, channel, 0, kFramesPerStep));
         }
@@ -126,7 +126,7 @@ TEST_F(AudioMixTest, ThreeDimensionalSourcesArePannedAndFadeWithDistance) {
         _source->GetTransform().SetPosition({c.X, 0, 0});
         Run(3);  // let the change through the mixer
         std::vector<float> block(kFramesPerStep * 2 * 10);
-        _scene.Frame(kDt);
+        _scene.Frame(kMixDt);
         _audio->Render(block);
         double left = Rms(block, 2, 0, 0, block.size() / 2);
         double right = Rms(block, 2, 1, 0, block.size() / 2);
@@ -154,7 +154,7 @@ TEST_F(AudioMixTest, AContentSoundPlaysThroughTheMixer) {
     Assets::ClearCache();
     auto clip = LoadAudioClip("Sound/Confirm");
     ASSERT_TRUE(clip) << _log.All();
-    const size_t heard = size_t(clip->Length() / kDt);
+    const size_t heard = size_t(clip->Length() / kMixDt);
     for (float decibels : {0.0f, -80.0f}) {
         _mixer->SetFloat("SoundVolume", decibels);
         _source->PlayOneShot(clip);

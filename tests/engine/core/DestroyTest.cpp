@@ -12,7 +12,7 @@ namespace {
 using ::testing::ElementsAre;
 using testing::Probe;
 
-constexpr double kDt = 1.0 / 60;
+constexpr double kDestroyDt = 1.0 / 60;
 
 int Count(const std::vector<std::string>& journal, const std::string& entry) {
     return int(std::count(journal.begin(), journal.end(), entry));
@@ -43,7 +43,7 @@ TEST_F(DestroyTest, RefReadsAbsentWithinTheDestroyCall) {
     EXPECT_EQ(probeRef.get(), nullptr);
 
     // A new object may take the freed slot; the old Ref must not see it.
-    scene.Frame(kDt);
+    scene.Frame(kDestroyDt);
     SceneObject& next = scene.CreateObject("B");
     EXPECT_FALSE(objectRef);
     EXPECT_NE(next.Id(), objectRef.Id());
@@ -97,9 +97,9 @@ TEST_P(DestroyFromUpdateTest, HooksRunOnceAndRefsReadAbsent) {
         me.Tag += "";
     };
 
-    scene.Frame(kDt);
-    scene.Frame(kDt);
-    scene.Frame(kDt);
+    scene.Frame(kDestroyDt);
+    scene.Frame(kDestroyDt);
+    scene.Frame(kDestroyDt);
 
     if (victim) {
         EXPECT_FALSE(victimRef);
@@ -126,7 +126,7 @@ TEST_F(DestroyTest, DestroyedBeforeItsFirstFrameNeverStarts) {
     SceneObject& object = scene.CreateObject("A");
     object.AddBehaviour<Probe>(journal, "a");
     scene.Destroy(object);
-    scene.Frame(kDt);
+    scene.Frame(kDestroyDt);
     EXPECT_THAT(journal, ElementsAre("a.Awake", "a.OnEnable", "a.OnDisable", "a.OnDestroy"));
 }
 
@@ -140,7 +140,7 @@ TEST_F(DestroyTest, DestroyHookThatDestroysItsParentAndCreatesObjects) {
     };
     probe.OnDisabled = [&](Probe&) { scene.CreateObject("Orphan", &child); };
     scene.Destroy(parent);
-    scene.Frame(kDt);
+    scene.Frame(kDestroyDt);
     EXPECT_EQ(Count(journal, "c.OnDestroy"), 1);
     EXPECT_NE(scene.Find("Survivor"), nullptr);
     EXPECT_EQ(scene.FindIncludingInactive("Orphan"), nullptr);
@@ -156,7 +156,7 @@ TEST_F(DestroyTest, SceneDestructionRunsEveryDestroyHookOnce) {
         Probe& probeB = b.AddBehaviour<Probe>(journal, "b");
         SceneObject& c = local.CreateObject("C");
         probeB.OnDestroyed = [&](Probe&) { local.Destroy(c); };
-        local.Frame(kDt);
+        local.Frame(kDestroyDt);
     }
     EXPECT_EQ(Count(journal, "a.OnDestroy"), 1);
     EXPECT_EQ(Count(journal, "b.OnDestroy"), 1);

@@ -38,7 +38,7 @@ protected:
     stage::Scene scene;
 };
 
-std::string Texts(const std::vector<stage::DataError>& errors) {
+std::string TemplateTexts(const std::vector<stage::DataError>& errors) {
     std::string out;
     for (const auto& error : errors)
         out += error.Text() + "\n";
@@ -146,13 +146,13 @@ TEST_F(TemplateTest, AnInactiveRootCreatesNothingUntilActivated) {
         "Behaviours": [{"$type": "Recorder", "Child": {"$ref": "Kid"}, "SiblingLabel": {"$ref": "Tag"}}],
         "Children": [{"Name": "Kid"}, {"Name": "Tag", "Behaviours": [{"$type": "Label"}]}]}})"),
                                       "", "inline.json", errors);
-    ASSERT_EQ(Texts(errors), "");
+    ASSERT_EQ(TemplateTexts(errors), "");
     // "." and "" name the root, which has no Label: that reads as a mistake.
     errors.clear();
     stage::Template::Read(Json::parse(R"({"$type": "Template", "Root": {"Name": "R",
         "Behaviours": [{"$type": "Recorder", "SiblingLabel": {"$ref": "."}}]}})"),
                           "", "inline.json", errors);
-    EXPECT_EQ(Texts(errors),
+    EXPECT_EQ(TemplateTexts(errors),
               "inline.json at /Root/Behaviours/0/SiblingLabel: $ref \"\" names the object \"R\", "
               "which has no behaviour that is a Label\n");
 
@@ -233,7 +233,7 @@ TEST_F(TemplateTest, EachKindOfBadTemplateIsNamedWithItsPointer) {
     for (const BadTemplate& bad : cases) {
         std::vector<stage::DataError> errors;
         stage::Template::Read(Json::parse(bad.Json), "", "T.json", errors);
-        EXPECT_EQ(Texts(errors), std::string(bad.Errors) + "\n") << bad.Json;
+        EXPECT_EQ(TemplateTexts(errors), std::string(bad.Errors) + "\n") << bad.Json;
     }
 }
 

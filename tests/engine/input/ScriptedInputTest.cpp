@@ -11,7 +11,7 @@
 namespace stage {
 namespace {
 
-constexpr double kDt = 0.1;
+constexpr double kScriptDt = 0.1;
 
 class ScriptedInputTest : public ::testing::Test {
 protected:
@@ -46,7 +46,7 @@ TEST_F(ScriptedInputTest, ATapIsDownForExactlyOneFrame) {
     Play("0.25 tap 300 400\n");
     std::vector<int> counts;
     for (int frame = 0; frame < 5; ++frame) {
-        scene.Frame(kDt);
+        scene.Frame(kScriptDt);
         counts.push_back(input.TouchCount());
         if (input.TouchCount() == 1) {
             EXPECT_EQ(input.GetTouch(0).Phase, TouchPhase::Began);
@@ -58,23 +58,23 @@ TEST_F(ScriptedInputTest, ATapIsDownForExactlyOneFrame) {
 
 TEST_F(ScriptedInputTest, TwoTapsInOneFrameAreTwoFingers) {
     Play("0 tap 1 1\n0 tap 2 2\n");
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
     EXPECT_EQ(input.TouchCount(), 2);
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
     EXPECT_EQ(input.TouchCount(), 0);
 }
 
 TEST_F(ScriptedInputTest, DownMoveUpDragsOneFinger) {
     Play("0.05 down 10 10\n0.15 move 20 10\n0.25 move 30 15\n0.35 up\n");
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
     ASSERT_EQ(input.TouchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).Phase, TouchPhase::Began);
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
     EXPECT_EQ(input.GetTouch(0).Phase, TouchPhase::Moved);
     EXPECT_EQ(input.GetTouch(0).Position, (Vec2{20, 10}));
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
     EXPECT_EQ(input.GetTouch(0).Position, (Vec2{30, 15}));
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
     EXPECT_EQ(input.TouchCount(), 0);
     ASSERT_EQ(input.Touches().size(), 1u);
     EXPECT_EQ(input.Touches()[0].Position, (Vec2{30, 15}));
@@ -82,15 +82,15 @@ TEST_F(ScriptedInputTest, DownMoveUpDragsOneFinger) {
 
 TEST_F(ScriptedInputTest, KeysAndHeldKeys) {
     Play("0 key Space\n0 hold D 0.35\n");
-    scene.Frame(kDt);  // 0.1
+    scene.Frame(kScriptDt);  // 0.1
     EXPECT_TRUE(input.KeyDown("Space"));
     EXPECT_TRUE(input.KeyDown("D"));
-    scene.Frame(kDt);  // 0.2
+    scene.Frame(kScriptDt);  // 0.2
     EXPECT_TRUE(input.KeyUp("Space"));
     EXPECT_TRUE(input.KeyHeld("D"));
-    scene.Frame(kDt);  // 0.3
+    scene.Frame(kScriptDt);  // 0.3
     EXPECT_TRUE(input.KeyHeld("D"));
-    scene.Frame(kDt);  // 0.4: the hold has ended
+    scene.Frame(kScriptDt);  // 0.4: the hold has ended
     EXPECT_FALSE(input.KeyHeld("D"));
     EXPECT_TRUE(input.KeyUp("D"));
 }
@@ -99,8 +99,8 @@ TEST_F(ScriptedInputTest, KeysAndHeldKeys) {
 TEST_F(ScriptedInputTest, ATimeScaleOfZeroDoesNotStallTheScript) {
     Play("0.15 tap 1 1\n");
     scene.GetTime().SetTimeScale(0);
-    scene.Frame(kDt);
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
+    scene.Frame(kScriptDt);
     EXPECT_EQ(input.TouchCount(), 1);
 }
 
@@ -114,7 +114,7 @@ TEST_F(ScriptedInputTest, TapObjectOnAMissingOrInactiveObjectWarnsAndTapsNothing
     });
     hooks.Locate = [](SceneObject&) { return std::optional<Vec2>(Vec2{5, 5}); };
     Play("0 tap-object UIRoot/Missing\n0 tap-object Hidden\n");
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
     Log::RemoveHook(hook);
 
     EXPECT_EQ(input.TouchCount(), 0);
@@ -134,7 +134,7 @@ TEST_F(ScriptedInputTest, TapObjectTapsTheCentreTheLocatorGives) {
         return std::optional<Vec2>(Vec2{960, 300});
     };
     Play("0 tap-object Button_Start\n");
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
     EXPECT_EQ(located, "Button_Start");
     ASSERT_EQ(input.TouchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).Position, (Vec2{960, 300}));
@@ -145,10 +145,10 @@ TEST_F(ScriptedInputTest, ShotAndQuitReachTheirHooksAndQuitStopsTheScript) {
     bool quitCalled = false;
     hooks.Quit = [&] { quitCalled = true; };
     Play("0 shot first\n0.15 quit\n0.15 tap 1 1\n");
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
     EXPECT_EQ(shots, (std::vector<std::string>{"first"}));
     EXPECT_FALSE(scene.QuitRequested());
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
     EXPECT_TRUE(quitCalled);
     EXPECT_TRUE(scene.QuitRequested());
     EXPECT_EQ(input.TouchCount(), 0);
@@ -166,14 +166,14 @@ TEST_F(ScriptedInputTest, AfterWaitsForAMatchingEventReachedInOrder) {
         "0 tap 2 2\n");
     auto spaceDown = [&] { return input.KeyDown("Space"); };
 
-    scene.Frame(kDt);                      // 0.1: the tap's time has not come
+    scene.Frame(kScriptDt);                      // 0.1: the tap's time has not come
     Notify("line", {{"kind", "dialog"}});  // too early: the `after` has not been reached
-    scene.Frame(kDt);                      // 0.2: the tap fires, the `after` is reached
+    scene.Frame(kScriptDt);                      // 0.2: the tap fires, the `after` is reached
     EXPECT_EQ(input.TouchCount(), 1);
     ASSERT_NE(scripted->Waiting(), nullptr);
     Notify("line", {{"kind", "black"}});  // does not match
     Notify("section", {{"kind", "dialog"}});
-    scene.Frame(kDt);  // 0.3
+    scene.Frame(kScriptDt);  // 0.3
     EXPECT_NE(scripted->Waiting(), nullptr);
     Notify("line", {{"text", "Hi"}, {"kind", "dialog"}});  // matches at 0.3
     Notify("line", {{"kind", "dialog"}});                  // the second `after` is not reached yet
@@ -181,7 +181,7 @@ TEST_F(ScriptedInputTest, AfterWaitsForAMatchingEventReachedInOrder) {
 
     std::vector<bool> pressed;
     for (int frame = 0; frame < 4; ++frame) {  // 0.4, 0.5, 0.6, 0.7
-        scene.Frame(kDt);
+        scene.Frame(kScriptDt);
         pressed.push_back(spaceDown());
     }
     // 0.2 after the event at 0.3: the frame at 0.5.
@@ -190,14 +190,14 @@ TEST_F(ScriptedInputTest, AfterWaitsForAMatchingEventReachedInOrder) {
     EXPECT_EQ(scripted->Waiting()->Line, 4);
 
     Notify("line", {{"kind", "dialog"}});
-    scene.Frame(kDt);
+    scene.Frame(kScriptDt);
     EXPECT_EQ(input.TouchCount(), 1);
     EXPECT_TRUE(scripted->Finished());
 }
 
 // The frame limit is only a guard: a quit that did not work would show as 100 frames.
 TEST(ScriptedRunTest, AQuitLineEndsTheRunWithStatusZeroAfterItsFrame) {
-    App app({.Headless = true, .FixedDelta = kDt, .MaxFrames = 100, .Seed = 1});
+    App app({.Headless = true, .FixedDelta = kScriptDt, .MaxFrames = 100, .Seed = 1});
     std::vector<InputScriptError> errors;
     InputScript script = InputScript::Parse("0.05 tap 1 1\n0.25 quit\n0.5 tap 2 2\n", errors);
     ASSERT_TRUE(errors.empty());

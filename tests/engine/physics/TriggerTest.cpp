@@ -13,7 +13,7 @@
 namespace stage {
 namespace {
 
-constexpr float kStep = 0.02f;
+constexpr float kTriggerStep = 0.02f;
 
 const char* PhaseName(FramePhase phase) {
     switch (phase) {
@@ -104,7 +104,7 @@ protected:
 
     void RunFrames(int count) {
         for (int i = 0; i < count; ++i)
-            scene.Frame(kStep);
+            scene.Frame(kTriggerStep);
     }
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
@@ -330,8 +330,8 @@ TEST_F(Triggers, ManualStepDeliversBeforeItReturns) {
     physics.SetAutoSimulation(false);
     MakeBox("item", {0, 0}, BodyType2D::Static, true);
     MakeBox("mover", {0.5f, 0}, BodyType2D::Kinematic, false);
-    physics.Simulate(kStep);
-    physics.Simulate(kStep);
+    physics.Simulate(kTriggerStep);
+    physics.Simulate(kTriggerStep);
     EXPECT_EQ(Count("mover.Enter(item)"), 1u);
 }
 

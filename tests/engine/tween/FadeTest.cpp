@@ -13,13 +13,13 @@
 namespace stage {
 namespace {
 
-constexpr double kDt = 0.1;
+constexpr double kFadeDt = 0.1;
 
 class FadeTest : public ::testing::Test {
 protected:
     void Frames(int count) {
         for (int i = 0; i < count; ++i)
-            scene.Frame(kDt);
+            scene.Frame(kFadeDt);
     }
 
     Scene scene;
