@@ -117,10 +117,11 @@ void GameManager::ShowNovelsPanel(bool show) {
 
 void GameManager::EnterTitle() {
     _isTitle = true;
+    // Before the runner's first step, which already enters the title section.
+    Transcript::Title(Transcript::TitleState::Entered);
     if (AudioManager* audio = AudioManager::Instance()) audio->SetBgmFadeIn(TitleBGM, 0.5f);
     StartRunner(0, 0);
     ShowTitlePanel(true);
-    Transcript::Title(Transcript::TitleState::Entered);
 }
 
 void GameManager::LeaveTitle() {
@@ -159,6 +160,7 @@ void GameManager::EndGame() {
 
 void GameManager::BackTitle() {
     _isTitle = true;
+    Transcript::Title(Transcript::TitleState::Entered);
     SaveManager& save = *SaveManager::Instance();
     save.DeleteSave();
     save.Cfg->ChapterIndex = 0;
@@ -167,7 +169,6 @@ void GameManager::BackTitle() {
     if (AudioManager* audio = AudioManager::Instance()) audio->SetBgmFadeIn(TitleBGM, 0.5f);
     _CreateNovelsMgr();
     ShowTitlePanel(true);
-    Transcript::Title(Transcript::TitleState::Entered);
 }
 
 void GameManager::_CreateNovelsMgr() {

@@ -144,7 +144,9 @@ protected:
         stage::TweenSystem::Of(*scene);
         stage::EventSystem::Of(*scene);
         transcript = &scene->AddSystem<Transcript>(*scene);
+        // Game flow's own events: the title and the writes of the record.
         transcript->AddObserver([this](const Transcript::Event& event) {
+            if (event.Name != "title" && event.Name != "save") return;
             std::string line(event.Name);
             for (const Transcript::Field& field : event.Fields)
                 if (event.Name != "save" || field.Key.ends_with("Index"))

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FlowWorld.h"
 #include "engine/ui/GroupAlpha.h"
 #include "foundation/GameHelper.h"
@@ -180,7 +182,7 @@ TEST_F(GameManagerTest, BackTitleDeletesTheSaveKeepsTheSettingsAndReturnsToAnOpa
     EXPECT_FALSE(StoryShown());
     EXPECT_TRUE(storyRunner);
     EXPECT_NE(Runner(), storyRunner.get());
-    EXPECT_EQ(events.back(), "title entered");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "title entered"), 2);
 
     stage::Ref<NovelsManager> titleRunner(Runner());
     Frames(1);
