@@ -26,7 +26,7 @@ namespace {
 using SaveDurabilityTest = gametest::SaveFixture;
 
 // Killed at a random point of its writing, 20 times over, the child always leaves a database
-// that opens and holds one whole record: the last one it finished or the one after it.
+// that opens and holds one whole record, no older than the last one it reported finished.
 TEST_F(SaveDurabilityTest, AKilledWriterLeavesACompleteRecord) {
     std::mt19937 random(20240611);
     for (int run = 0; run < 20; ++run) {
@@ -64,8 +64,9 @@ TEST_F(SaveDurabilityTest, AKilledWriterLeavesACompleteRecord) {
         ASSERT_TRUE(record) << *text;
         EXPECT_TRUE(problems.empty()) << *text;
         EXPECT_EQ(record->ChapterIndex, 1);
+        // The child goes on writing between its report and the kill, so the record may be any
+        // later one; never one older than the last checkpoint it reported finished.
         EXPECT_GE(record->SectionIndex, finished - 1);
-        EXPECT_LE(record->SectionIndex, finished);
     }
 }
 
