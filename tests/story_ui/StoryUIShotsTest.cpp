@@ -241,5 +241,26 @@ TEST_F(StoryUIShotsTest, APopupOverTheDialogue) {
               1500);
 }
 
+// Narration in the black-type box over the see-through black screen: the room stays faintly
+// visible, and the text takes the black type's colour.
+TEST_F(StoryUIShotsTest, ANarrationLineOverTheSeeThroughBlackScreen) {
+    world.Elapsed(panel->BlackEnter(EBlackType::Alpha, 0.3f));
+    world.Start(panel->DialogEnter(EDialogType::Black));
+    panel->SetContent(EShowType::Dialog,
+                      "One by one, the festival lights came on along the water.");
+    world.Seconds(0.5);
+    Picture picture = Shoot("narration.png");
+    if (picture.Width == 0) return;
+
+    float sky = MeanLuminance(picture, 0, 700, 1920, 380);
+    EXPECT_GT(sky, 12) << "the room shows through the veil";
+    EXPECT_LT(sky, 60) << "but darkened";
+    EXPECT_GT(Count(picture, {150, 30, 1620, 270},
+                    [](const uint8_t* p) { return Near(p, 0xeadcb8, 16); }),
+              1500)
+        << "the narration's pale gold";
+    EXPECT_EQ(Count(picture, {150, 330, 1620, 60}, IsGoldText), 0) << "no name plates";
+}
+
 }  // namespace
 }  // namespace panelworld
