@@ -186,6 +186,11 @@ TEST_F(StoryUIShotsTest, ADialogueLineWithALeftSpeakerAndADarkenedRightOne) {
     EXPECT_GT(Count(picture, {1380, 328, 340, 48}, IsGoldText), 150) << "right plate";
     EXPECT_EQ(Count(picture, {700, 328, 500, 48}, IsGoldText), 0) << "no plate in the middle";
 
+    // A line waiting for the player changes nothing on screen, so the game draws nothing.
+    uint64_t version = world.scene.VisualVersion();
+    world.Seconds(1);
+    EXPECT_EQ(world.scene.VisualVersion(), version) << "the waiting panel keeps redrawing";
+
     // The tip at the box's bottom right.
     EXPECT_GT(Count(picture, {1708, 54, 44, 44},
                     [](const uint8_t* p) { return p[0] > 180 && p[0] > p[2] + 60; }),
