@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Config.h"
 #include "game/SaveManager.h"
+#include "game/Transcript.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsSectionData.h"
 
@@ -109,6 +110,7 @@ stage::Routine NovelsManager::Run(int32_t chapterIndex, int32_t sectionIndex) {
             // Record the position, and write a checkpoint once both indexes are non-zero.
             Record().ChapterIndex = i;
             Record().SectionIndex = j;
+            Transcript::Section(i, j);
             if (Record().ChapterIndex != 0 && Record().SectionIndex != 0)
                 SaveManager::Instance()->Save();
 

@@ -1,6 +1,7 @@
 #include "story/NovelsSectionData.h"
 
 #include "engine/core/Log.h"
+#include "story/ContentPlayback.h"
 
 namespace Novels {
 
@@ -9,7 +10,10 @@ stage::Routine SetNodeData::Run() const {
         stage::Log::Error("A command node holds no command (SetData is empty); it is passed");
         co_return;
     }
-    co_await SetData->Run();
+    // Held while it runs, as the node is.
+    std::shared_ptr<INovelsSet> command = SetData;
+    ReportCommand(*command);
+    co_await command->Run();
 }
 
 stage::Routine NovelsSectionData::Run() const {

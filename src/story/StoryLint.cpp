@@ -6,9 +6,11 @@
 #include "engine/data/Lint.h"
 #include "engine/data/ResourcePath.h"
 #include "game/GlobalConfig.h"
+#include "story/NovelsCheck.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsContent.h"
 #include "story/NovelsNodeData.h"
+#include "story/StoryCommands.h"
 
 namespace Novels {
 
@@ -76,6 +78,97 @@ void CheckSectionPaths(stage::LintRun& run) {
     }
 }
 
+// The section at `path` as this lint read it (maybe partly), or none.
+const NovelsSectionData* LintedSection(const stage::LintRun& run, const std::string& path) {
+    const stage::LintFile* file = run.Find(path);
+    if (!file || !file->Object || !file->Type) return nullptr;
+    const void* key = stage::TypeKey<NovelsSectionData>();
+    if (!file->Type->IsA(key)) return nullptr;
+    return static_cast<const NovelsSectionData*>(file->Type->CastTo(key, file->Object.get()));
+}
+
+template <typename Command>
+bool IsCommandNode(const INovelsNode* node) {
+    auto* command = dynamic_cast<const SetNodeData*>(node);
+    return command && dynamic_cast<const Command*>(command->SetData.get());
+}
+
+bool IsContentNode(const INovelsNode* node) {
+    auto* content = dynamic_cast<const NovelsNodeData*>(node);
+    return content && std::any_of(content->Contents.begin(), content->Contents.end(),
+                                  [](const auto& entry) { return entry != nullptr; });
+}
+
+bool ReturnsToTitle(const INovelsSet* command) {
+    return dynamic_cast<const BackToTitle*>(command) ||
+           dynamic_cast<const EnterTitlePanel*>(command);
+}
+
+// The title section must wait for Start and then fade the title out before it plays anything:
+// nothing else moves the game from the title into the story.
+void CheckTitleSection(stage::LintRun& run, const NovelsConfig& config) {
+    if (config.Chapters.empty() || config.Chapters[0].SectionNodes.empty()) return;
+    const std::string& path = config.Chapters[0].SectionNodes[0];
+    const NovelsSectionData* section = LintedSection(run, path);
+    if (!section) return;  // reported as a section path already
+    const stage::LintFile& file = *run.Find(path);
+
+    const auto& nodes = section->EventNodes;
+    size_t content = nodes.size();
+    for (size_t i = 0; i < nodes.size() && content == nodes.size(); ++i)
+        if (IsContentNode(nodes[i].get())) content = i;
+    const std::string at =
+        content < nodes.size() ? stage::Str("/EventNodes/", content) : std::string("/EventNodes");
+
+    size_t wait = 0;
+    while (wait < content && !IsCommandNode<WaitStartGame>(nodes[wait].get()))
+        ++wait;
+    if (wait == content) {
+        run.Error(file, at,
+                  "the title section holds no WaitStartGame before its first content: the story "
+                  "would not wait for Start");
+        return;
+    }
+    size_t leave = wait + 1;
+    while (leave < content && !IsCommandNode<LeaveTitle>(nodes[leave].get()))
+        ++leave;
+    if (leave == content)
+        run.Error(file, at,
+                  "the title section holds no LeaveTitle after its WaitStartGame and before its "
+                  "first content: the title would never fade out");
+}
+
+// The story's last section must end by going back to the title, so that no player is left on a
+// still screen at the end.
+void CheckStoryEnd(stage::LintRun& run, const NovelsConfig& config,
+                   const GlobalConfig* globalConfig) {
+    auto chapter = std::find_if(config.Chapters.rbegin(), config.Chapters.rend(),
+                                [](const auto& entry) { return !entry.SectionNodes.empty(); });
+    if (chapter == config.Chapters.rend()) return;
+    const std::string& path = chapter->SectionNodes.back();
+    const NovelsSectionData* section = LintedSection(run, path);
+    if (!section) return;
+
+    const INovelsNode* last =
+        section->EventNodes.empty() ? nullptr : section->EventNodes.back().get();
+    if (auto* command = dynamic_cast<const SetNodeData*>(last);
+        command && ReturnsToTitle(command->SetData.get()))
+        return;
+    // An event that runs such a command as the node's last content counts too.
+    if (auto* content = dynamic_cast<const NovelsNodeData*>(last);
+        content && globalConfig && !content->Contents.empty()) {
+        auto* event = dynamic_cast<const EventContent*>(content->Contents.back().get());
+        auto found = event ? globalConfig->EventMap.find(event->Str) : globalConfig->EventMap.end();
+        if (found != globalConfig->EventMap.end() && ReturnsToTitle(found->second.get())) return;
+    }
+    run.Error(*run.Find(path),
+              section->EventNodes.empty()
+                  ? std::string("/EventNodes")
+                  : stage::Str("/EventNodes/", section->EventNodes.size() - 1),
+              "the story's last section does not end with BackToTitle or EnterTitlePanel: the "
+              "player would be left on a still screen");
+}
+
 }  // namespace
 
 void RegisterStoryLintChecks() {
@@ -97,6 +190,14 @@ void RegisterStoryLintChecks() {
                                         : stage::Str("no story command \"", event.Str,
                                                      "\" in GlobalConfig.EventMap"));
             });
+        stage::Lint::AddRecordCheck<OverConditionSet>(
+            [](const OverConditionSet& set, stage::LintReport& report) {
+                for (size_t i = 0; i < set.OverCheck.size(); ++i)
+                    if (!set.OverCheck[i])
+                        report.Run().Error(report.File(),
+                                           stage::Str(report.Pointer(), "/OverCheck/", i),
+                                           "an empty check: it is passed as if it held");
+            });
         stage::Lint::AddRecordCheck<GlobalConfig>([](const GlobalConfig& config,
                                                      stage::LintReport& report) {
             for (const auto& [key, placement] : config.CharaMap) {
@@ -115,6 +216,11 @@ void RegisterStoryLintChecks() {
             RequireConfig(run, GlobalConfig::Path, "GlobalConfig");
             RequireConfig(run, NovelsConfig::Path, "NovelsConfig");
             CheckSectionPaths(run);
+            for (const auto& [file, config] : run.Configs<NovelsConfig>()) {
+                if (file->Path != NovelsConfig::Path) continue;
+                CheckTitleSection(run, *config);
+                CheckStoryEnd(run, *config, LintedGlobalConfig(run));
+            }
         });
         return true;
     }();

@@ -48,7 +48,30 @@ TEST_F(StoryLintTest, ReportsSectionsKeysAndPlacementsThatNameNothing) {
             at + "Config/NovelsConfig.json at /Chapters/1/SectionNodes/1: \"Story/Broken\" does "
                  "not load; its own errors are reported with its file",
             at + "Config/NovelsConfig.json at /Chapters/1/SectionNodes/2: an empty section path: "
-                 "the section is skipped"));
+                 "the section is skipped",
+            at + "Story/Good.json at /EventNodes/0: the title section holds no WaitStartGame "
+                 "before its first content: the story would not wait for Start"));
+}
+
+// The title section waits for Start and fades the title out before any content; the last section
+// of the story goes back to the title (directly, or by an event as its node's last content).
+TEST_F(StoryLintTest, TheTitleSectionLeadsIntoTheStoryAndTheLastSectionBackToTheTitle) {
+    const std::string late = "tests/story/fixtures/title/late/";
+    EXPECT_THAT(
+        Lint("tests/story/fixtures/title/late"),
+        testing::UnorderedElementsAre(
+            late + "Story/Title.json at /EventNodes/1: the title section holds no WaitStartGame "
+                   "before its first content: the story would not wait for Start",
+            late + "Story/End.json at /EventNodes/1: the story's last section does not end with "
+                   "BackToTitle or EnterTitlePanel: the player would be left on a still screen",
+            late + "Story/End.json at /EventNodes/1/SetData/OverCheck/1: an empty check: it is "
+                   "passed as if it held"));
+    const std::string noLeave = "tests/story/fixtures/title/noleave/";
+    EXPECT_THAT(
+        Lint("tests/story/fixtures/title/noleave"),
+        testing::ElementsAre(noLeave + "Story/Title.json at /EventNodes/2: the title section holds "
+                                       "no LeaveTitle after its WaitStartGame and before its first "
+                                       "content: the title would never fade out"));
 }
 
 // The game's own story: the two configurations and every section file. (Other content is linted

@@ -1,0 +1,218 @@
+// Content playback on the game's own templates and configuration: heap allocations per frame
+// while a dialogue line waits for the player's confirmation (the goal is none), and per typed
+// character while a line is typed, with the story panel, the audio manager (the typing sound) and
+// a headless renderer in the frame. The time of a waiting frame is shown against an idle frame of
+// the same world with no story running, measured in the same run.
+// Run: build/release/bench/story/novels_story_bench
+//
+// Allocations are counted on the frame's thread through the global operator new (the C
+// allocator's callers here are OpenAL and SDL, which a headless run on a loopback device keeps
+// out of the frame). Drawing is not part of these figures: the render bench measures it.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "audio/AudioManager.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/data/ResourcePath.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/StorePath.h"
+#include "engine/tween/Tween.h"
+#include "foundation/GameHelper.h"
+#include "game/GlobalConfig.h"
+#include "game/SaveManager.h"
+#include "story/NovelsContent.h"
+#include "story/NovelsManager.h"
+#include "story/NovelsNodeData.h"
+#include "story_ui/UINovelsPanel.h"
+#include "story_ui/UIPopupWindow.h"
+
+// ---------------------------------------------------------------------------------------------
+// Counting allocator.
+
+namespace {
+thread_local bool counting = false;
+thread_local uint64_t news = 0;
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (counting) ++news;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+using Novels::DialogueContent;
+using Novels::NovelsNodeData;
+
+constexpr double kDt = 1.0 / 60;
+
+// The allocations made while it lives.
+class Counted {
+public:
+    Counted() : _start(news) { counting = true; }
+    ~Counted() { counting = false; }
+    uint64_t Count() const { return news - _start; }
+
+private:
+    uint64_t _start;
+};
+
+// The game's panel, popup window and audio manager from their templates, the game's global
+// configuration (its typing sound and its speakers), a save record in a file of its own, and a
+// runner to host the node.
+struct World {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("novels-story-bench-" + std::to_string(getpid()));
+    stage::Scene scene;
+    UINovelsPanel* panel = nullptr;
+    NovelsManager* runner = nullptr;
+    NovelsNodeData node;
+
+    World() {
+        std::filesystem::create_directories(folder);
+        stage::SetStorePath(folder / "save.db");
+        stage::ResourcePath::SetRoot(NOVELS_CONTENT_DIR);
+        SaveManager::CreateInstance();
+        scene.AddSystem<stage::Renderer>(scene, stage::RendererDef{.Headless = true});
+        scene.AddSystem<stage::Audio>(scene,
+                                      stage::AudioDef{.Output = stage::AudioOutput::Loopback});
+        stage::TweenSystem::Of(scene);
+        stage::AnimatorSystem::Of(scene);
+        GameHelper::Alloc<AudioManager>("Prefabs/Base/AudioManager");
+        panel = GameHelper::Alloc<UINovelsPanel>("Prefabs/UI/Novels/UINovelsPanel");
+        GameHelper::Alloc<UIPopupWindow>("Prefabs/UI/Novels/UIPopupWindow");
+        runner = &scene.CreateObject("NovelsManager").AddBehaviour<NovelsManager>();
+        if (!panel || !GlobalConfig::Instance()) {
+            std::fprintf(stderr, "the story panel or the global configuration does not load\n");
+            std::abort();
+        }
+    }
+    ~World() {
+        scene.Destroy(runner->Object());
+        scene.Frame(kDt);
+        SaveManager::DestroyInstance();
+        std::filesystem::remove_all(folder);
+    }
+
+    // A line as the story writes one: a speaker on the left, typed, waiting for the player.
+    stage::RoutineHandle Say(std::string text) {
+        auto line = std::make_shared<DialogueContent>();
+        line->ShowStr = "Mira_Left";
+        line->Str = std::move(text);
+        node.Contents = {line};
+        return runner->StartRoutine(node.Run());
+    }
+    bool Waiting() const { return panel->Image_NextStepTip->Object().ActiveSelf(); }
+    void UntilWaiting() {
+        for (int i = 0; i < 100000 && !Waiting(); ++i)
+            scene.Frame(kDt);
+    }
+    void Confirm(const stage::RoutineHandle& line) {
+        runner->IsAcceptConfirm = true;
+        for (int i = 0; i < 1000 && line.IsRunning(); ++i)
+            scene.Frame(kDt);
+    }
+};
+
+const std::string kLine =
+    "The lamp wants a hand on the crank every four hours. Her hands. After the storm, nobody "
+    "knew the way of it, and the boats came home by guesswork and by prayer.";
+
+// The same world with nothing running: the frame a waiting line is compared with.
+void IdleFrame(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 120; ++i)
+        world.scene.Frame(kDt);
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        Counted counted;
+        world.scene.Frame(kDt);
+        allocations += counted.Count();
+    }
+    state.counters["allocs/frame"] =
+        benchmark::Counter(double(allocations) / double(state.iterations()));
+}
+BENCHMARK(IdleFrame);
+
+// A line typed out, its speaker shown and the tip up: every frame tests the confirmation flag.
+void WaitingForConfirmation(benchmark::State& state) {
+    World world;
+    stage::RoutineHandle line = world.Say(kLine);
+    world.UntilWaiting();
+    // Past the fades and sounds the line started.
+    for (int i = 0; i < 120; ++i)
+        world.scene.Frame(kDt);
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        Counted counted;
+        world.scene.Frame(kDt);
+        allocations += counted.Count();
+    }
+    if (!line.IsRunning()) state.SkipWithError("the line stopped waiting");
+    state.counters["allocs/frame"] =
+        benchmark::Counter(double(allocations) / double(state.iterations()));
+}
+BENCHMARK(WaitingForConfirmation);
+
+// Whole lines typed at one character per frame (a typing interval shorter than a frame), from
+// the first step to the full text, the frames between the steps included. The speaker's 0.3 s
+// is not counted. The first line warms the caches (glyphs, sound sources, routine frames).
+void TypingPerCharacter(benchmark::State& state) {
+    World world;
+    SaveManager::Instance()->Cfg->CharSpeed = 1;
+    const size_t length = kLine.size();
+    auto typeOne = [&](uint64_t* allocations) {
+        stage::RoutineHandle line = world.Say(kLine);
+        // The speaker takes 0.3 s to show; typing starts after it.
+        while (world.panel->Text_Dialog->GetText().empty() && !world.Waiting())
+            world.scene.Frame(kDt);
+        {
+            Counted counted;
+            while (!world.Waiting())
+                world.scene.Frame(kDt);
+            if (allocations) *allocations += counted.Count();
+        }
+        world.Confirm(line);
+    };
+    typeOne(nullptr);
+    uint64_t allocations = 0;
+    for (auto _ : state)
+        typeOne(&allocations);
+    state.counters["allocs/char"] =
+        benchmark::Counter(double(allocations) / double(state.iterations()) / double(length));
+    state.counters["chars/line"] = double(length);
+}
+BENCHMARK(TypingPerCharacter)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,264 @@
+#include "story/ContentPlayback.h"
+
+#include <optional>
+
+#include "audio/AudioManager.h"
+#include "engine/data/Record.h"
+#include "game/GlobalConfig.h"
+#include "game/SaveManager.h"
+#include "game/Transcript.h"
+#include "story/NovelsManager.h"
+#include "story/TextTyping.h"
+#include "story_ui/UINovelsPanel.h"
+#include "story_ui/UIPopupWindow.h"
+
+namespace Novels {
+
+namespace {
+
+using EShowType = UINovelsPanel::EShowType;
+
+// The record in memory, asked for at every use: continuing a game replaces it as a whole.
+const SaveConfig& Record() {
+    return *SaveManager::Instance()->Cfg;
+}
+
+float Milliseconds(int32_t value) {
+    return float(value) / 1000.0f;
+}
+
+// The global configuration's typing sound, on the effect group.
+void PlayTypingSound() {
+    AudioManager* audio = AudioManager::Instance();
+    GlobalConfig* config = GlobalConfig::Instance();
+    if (!audio || !config) return;
+    audio->PlaySound(config->SFX_TextAppear, AudioGroupType::Effect, {});
+}
+
+void SetContent(EShowType target, std::string_view text) {
+    if (UINovelsPanel* panel = UINovelsPanel::Instance()) panel->SetContent(target, text);
+}
+
+void SetTipShown(bool shown) {
+    UINovelsPanel* panel = UINovelsPanel::Instance();
+    if (!panel) return;
+    if (auto* tip = panel->Image_NextStepTip.get()) tip->Object().SetActive(shown);
+}
+
+// Who speaks a line, for the transcript: the line's own name, else the placed character's.
+std::string Speaker(const DialogueContent& line, const ShowCharaSet* placement) {
+    if (!line.CharaName.empty() || !placement) return line.CharaName;
+    const GlobalConfig* config = GlobalConfig::Instance();
+    if (!config) return {};
+    for (const GlobalConfig::NovelsCharaData& chara : config->NovelsCharas)
+        if (chara.Key == placement->CharaKey) return chara.Name;
+    return {};
+}
+
+}  // namespace
+
+void ReportCommand(const INovelsSet& command) {
+    if (!Transcript::Enabled()) return;
+    const stage::ClassInfo* type = stage::Records::Dynamic(command).first;
+    Transcript::Command(type ? std::string_view(type->Name) : std::string_view("?"));
+}
+
+void ContentPlayback::ClearText() {
+    _cache.clear();
+    if (NovelsManager* runner = NovelsManager::Instance()) runner->CacheContent = std::string();
+    SetContent(EShowType::Dialog, _cache);
+}
+
+stage::Routine ContentPlayback::Play(std::shared_ptr<const IContent> content) {
+    if (!content) co_return;
+    const EContentType kind = content->GetType();
+    if (kind == EContentType::Black || (_lastKind != EContentType::None && kind != _lastKind))
+        ClearText();
+    _lastKind = kind;
+    _text = content->GetStr();
+
+    // A record whose class is not its kind's is passed (dynamic casts give none then).
+    switch (kind) {
+        case EContentType::Dialog:
+            if (auto line = std::dynamic_pointer_cast<const DialogueContent>(content))
+                co_await PlayDialogue(std::move(line));
+            break;
+        case EContentType::Black:
+            if (auto black = std::dynamic_pointer_cast<const BlackScreenContent>(content))
+                co_await PlayBlack(std::move(black));
+            break;
+        case EContentType::Event:
+            co_await PlayEvent();
+            break;
+        case EContentType::Audio:
+            if (auto sound = std::dynamic_pointer_cast<const SEAudioContent>(content))
+                co_await PlaySound(std::move(sound));
+            break;
+        case EContentType::Popup:
+            if (auto popup = std::dynamic_pointer_cast<const PopupContent>(content))
+                co_await PlayPopup(std::move(popup));
+            break;
+        case EContentType::None:
+            break;
+    }
+}
+
+stage::Routine ContentPlayback::Type(EShowType target, float perCharacter) {
+    const size_t length = Utf16Length(_text);
+    Utf16Prefix typed(_text);
+    _shown.reserve(_cache.size() + _text.size());
+    for (size_t n = 0; n < length; ++n) {
+        _shown.assign(_cache);
+        _shown.append(typed.Take(n));
+        SetContent(target, _shown);
+        PlayTypingSound();
+        co_await stage::Seconds(perCharacter != 0 ? perCharacter
+                                                  : Milliseconds(Record().CharSpeed));
+    }
+}
+
+stage::Routine ContentPlayback::Confirmation() {
+    while (true) {
+        NovelsManager* runner = NovelsManager::Instance();
+        if (runner && runner->IsAcceptConfirm) {
+            runner->IsAcceptConfirm = false;
+            co_return;
+        }
+        co_await stage::NextFrame();
+    }
+}
+
+stage::Routine ContentPlayback::PlayDialogue(std::shared_ptr<const DialogueContent> line) {
+    // The box in the line's style, and the portraits the line closes (left, right, centre).
+    if (UINovelsPanel* panel = UINovelsPanel::Instance())
+        co_await panel->DialogEnter(line->DialogBoxType);
+    for (CharaShowData::EPosType position : ClosedPositions(line->Close))
+        if (UINovelsPanel* panel = UINovelsPanel::Instance()) panel->SetCharaClose(position);
+
+    // The speaker's placement; copied, as the configuration may be reloaded while it shows.
+    std::optional<ShowCharaSet> placement;
+    if (const GlobalConfig* config = GlobalConfig::Instance(); config && !line->ShowStr.empty()) {
+        auto found = config->CharaMap.find(line->ShowStr);
+        if (found != config->CharaMap.end()) placement = found->second;
+    }
+
+    // A new speaker's side starts a new box of text.
+    const UINovelsPanel* shownPanel = UINovelsPanel::Instance();
+    if (line->IsClearCache ||
+        (placement && shownPanel && placement->PosType != shownPanel->LastShowPos))
+        ClearText();
+    if (placement) {
+        if (UINovelsPanel* panel = UINovelsPanel::Instance())
+            co_await panel->SetCharaState(*placement, int(line->Expression), line->CharaName);
+    }
+    if (line->IsNextLine && !_cache.empty()) _cache += '\n';
+
+    // Reveal the line.
+    bool shown = true;
+    switch (line->TextEffect) {
+        case ETextEffect::None:
+            _cache += _text;
+            SetContent(EShowType::Dialog, _cache);
+            break;
+        case ETextEffect::Fade:
+            _cache += _text;
+            SetContent(EShowType::Dialog, _cache);
+            if (UINovelsPanel* panel = UINovelsPanel::Instance())
+                co_await panel->TextFadeIn(EShowType::Dialog, line->EffectTime);
+            break;
+        case ETextEffect::Step:
+            // An empty line leaves the box as it is.
+            if (_text.empty()) break;
+            co_await Type(EShowType::Dialog, line->EffectTime);
+            _cache += _text;
+            SetContent(EShowType::Dialog, _cache);
+            break;
+        default:
+            shown = false;
+            break;
+    }
+    if (shown && Transcript::Enabled())
+        Transcript::Line(Transcript::LineKind::Dialog, _text,
+                         Speaker(*line, placement ? &*placement : nullptr));
+
+    // The player's confirmation: cleared first, so only a tap made while the tip shows counts.
+    if (line->IsNeedClick && !Record().IsSkip) {
+        if (NovelsManager* runner = NovelsManager::Instance()) runner->IsAcceptConfirm = false;
+        SetTipShown(true);
+        co_await Confirmation();
+        SetTipShown(false);
+    }
+    co_await stage::Seconds(line->LeaveWait != 0 ? line->LeaveWait
+                                                 : Milliseconds(Record().ForceTextWait));
+
+    if (line->IsCloseDialog) {
+        if (UINovelsPanel* panel = UINovelsPanel::Instance()) co_await panel->DialogLeave();
+    }
+    if (line->IsCloseBlack) {
+        if (UINovelsPanel* panel = UINovelsPanel::Instance()) co_await panel->BlackLeave(0.5f);
+    }
+}
+
+stage::Routine ContentPlayback::PlayBlack(std::shared_ptr<const BlackScreenContent> black) {
+    if (UINovelsPanel* panel = UINovelsPanel::Instance())
+        co_await panel->BlackEnter(black->BGType, black->EnterFade);
+
+    // Reveal the text; typing here always goes at the save record's speed.
+    switch (black->TextEffect) {
+        case ETextEffect::None:
+            SetContent(EShowType::BlackScreen, _text);
+            break;
+        case ETextEffect::Fade:
+            SetContent(EShowType::BlackScreen, _text);
+            if (UINovelsPanel* panel = UINovelsPanel::Instance())
+                co_await panel->TextFadeIn(EShowType::BlackScreen, black->EffectTime);
+            break;
+        case ETextEffect::Step:
+            co_await Type(EShowType::BlackScreen, 0);
+            break;
+        default:
+            break;
+    }
+    SetContent(EShowType::BlackScreen, _text);
+    Transcript::Line(Transcript::LineKind::Black, _text, "");
+
+    // Not cleared first: a confirmation given during the fade or the previous content counts.
+    if (black->IsNeedClick && !Record().IsSkip) co_await Confirmation();
+    if (black->StayTime > 0) co_await stage::Seconds(black->StayTime);
+    if (black->IsClose) {
+        if (UINovelsPanel* panel = UINovelsPanel::Instance())
+            co_await panel->BlackLeave(black->LeaveFade);
+    }
+    co_await stage::Seconds(Milliseconds(Record().ForceTextWait));
+    if (NovelsManager* runner = NovelsManager::Instance()) runner->IsAcceptConfirm = false;
+}
+
+stage::Routine ContentPlayback::PlayEvent() {
+    // Held while it runs: a reload of the configuration must not free the running command.
+    std::shared_ptr<INovelsSet> command;
+    if (const GlobalConfig* config = GlobalConfig::Instance()) {
+        auto found = config->EventMap.find(_text);
+        if (found != config->EventMap.end()) command = found->second;
+    }
+    if (!command) co_return;
+    ReportCommand(*command);
+    co_await command->Run();
+}
+
+stage::Routine ContentPlayback::PlaySound(std::shared_ptr<const SEAudioContent> sound) {
+    AudioManager* audio = AudioManager::Instance();
+    const float length = audio ? audio->PlaySound(sound->Data, AudioGroupType::Effect, {}) : 0;
+    // A sound that plays nothing is not waited for.
+    if (sound->IsWait && length > 0) co_await stage::Seconds(length);
+}
+
+stage::Routine ContentPlayback::PlayPopup(std::shared_ptr<const PopupContent> popup) {
+    UIPopupWindow* popups = UIPopupWindow::Instance();
+    if (!popups) {
+        stage::Log::Error("A popup content plays with no popup window; it is passed");
+        co_return;
+    }
+    co_await popups->Open(popup->Data);
+}
+
+}  // namespace Novels

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/routine/Routine.h"
+#include "story/NovelsContent.h"
+#include "story_ui/UINovelsPanel.h"
+
+class INovelsSet;
+
+namespace Novels {
+
+// One run of a content node: the text cache built up by consecutive dialogue lines and the kind
+// of the previous content. It drives the story panel, the audio manager and the popup window,
+// and takes its timings from the content records, the save record (read at each use, so a
+// change in the settings applies from the next step) and the global configuration.
+//
+// It lives in the frame of the node's routine and its routines run inside that one, so the
+// pointers they keep to it never outlive it.
+class ContentPlayback {
+public:
+    // `cache` is the runner's CacheContent as the node starts.
+    explicit ContentPlayback(std::string cache) : _cache(std::move(cache)) {}
+
+    // Plays one content to its end; an empty entry or a record that does not match its kind is
+    // passed.
+    stage::Routine Play(std::shared_ptr<const IContent> content);
+
+    const std::string& Cache() const { return _cache; }
+
+private:
+    stage::Routine PlayDialogue(std::shared_ptr<const DialogueContent> line);
+    stage::Routine PlayBlack(std::shared_ptr<const BlackScreenContent> black);
+    stage::Routine PlayEvent();
+    stage::Routine PlaySound(std::shared_ptr<const SEAudioContent> sound);
+    stage::Routine PlayPopup(std::shared_ptr<const PopupContent> popup);
+
+    // Types _text into a panel text after `_cache` (empty for the black screen): one step per
+    // UTF-16 code unit, each showing the text typed so far, playing the typing sound and
+    // waiting `perCharacter` seconds (0: the save record's CharSpeed). It leaves the last step
+    // showing all but the final character; the caller shows the whole.
+    stage::Routine Type(UINovelsPanel::EShowType target, float perCharacter);
+    // Waits, once per frame from now on, until the player confirms, and consumes it.
+    static stage::Routine Confirmation();
+    // Empties the cache, the runner's CacheContent and the dialog box.
+    void ClearText();
+
+    std::string _cache;
+    EContentType _lastKind = EContentType::None;
+    // The current content's text.
+    std::string _text;
+    // What a typing step shows; kept so that typing reuses one buffer for the whole line.
+    std::string _shown;
+};
+
+// The transcript's record of a command about to run, by its class name.
+void ReportCommand(const INovelsSet& command);
+
+}  // namespace Novels
