@@ -26,12 +26,12 @@ namespace {
 
 // 16 frames are one second, exactly.
 constexpr double kDt = 1.0 / 16;
-constexpr int FramesOf(double seconds) {
+constexpr int CommandFramesOf(double seconds) {
     return int(seconds / kDt + 0.5);
 }
 
-class Host : public stage::Behaviour {
-    STAGE_BEHAVIOUR(Host, stage::Behaviour)
+class CommandHost : public stage::Behaviour {
+    STAGE_BEHAVIOUR(CommandHost, stage::Behaviour)
 };
 
 // The game booted from its own start scene and templates, in the title, with a story of no
@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(game && UINovelsPanel::Instance() && UITitlePanel::Instance() &&
                     UIPopupWindow::Instance() && AudioManager::Instance())
             << testing::PrintToString(logged);
-        host = &scene->CreateObject("Host").AddBehaviour<Host>();
+        host = &scene->CreateObject("CommandHost").AddBehaviour<CommandHost>();
         Frames(1);  // enters the title
         ASSERT_TRUE(game->IsTitle());
     }
@@ -83,7 +83,7 @@ protected:
 
     std::unique_ptr<stage::Scene> scene;
     GameManager* game = nullptr;
-    Host* host = nullptr;
+    CommandHost* host = nullptr;
 };
 
 TEST_F(StoryCommandsTest, WaitStartGameConsumesTheStartSoTheNextOneWaitsAgain) {
@@ -106,7 +106,7 @@ TEST_F(StoryCommandsTest, LeaveTitleFadesTheTitleOutAtItsSpeedThenShowsTheStoryP
     ASSERT_FALSE(Panel().Object().ActiveSelf());
     LeaveTitle leave;  // 0.5 alpha per second: two seconds, the first step included
     stage::RoutineHandle fading = Run(leave);
-    Frames(FramesOf(2.0) - 2);
+    Frames(CommandFramesOf(2.0) - 2);
     EXPECT_TRUE(fading.IsRunning());
     EXPECT_GT(TitleGroup().Alpha(), 0);
     EXPECT_FALSE(Panel().Object().ActiveSelf());
@@ -149,7 +149,7 @@ TEST_F(StoryCommandsTest, EnterTitlePanelBlacksOutThenRemovesTheSceneAndEntersTh
     EnterTitlePanel enter;
     stage::RoutineHandle entering = Run(enter);
     EXPECT_TRUE(Panel().IsBlackShow);
-    Frames(FramesOf(1.0) - 1);
+    Frames(CommandFramesOf(1.0) - 1);
     EXPECT_TRUE(entering.IsRunning());
     EXPECT_TRUE(game->CurrentScene);
     EXPECT_EQ(NovelsManager::Instance(), storyRunner);
@@ -187,11 +187,11 @@ TEST_F(StoryCommandsTest, PanelCommandsWaitForThePanelsFadesAndDelaysForTheirTim
     };
     const Case cases[] = {
         {"the default fade time switches at once (one wait of nothing)", show(0), 1, true},
-        {"-1 fades over the panel's own time", show(-1), FramesOf(0.3), true},
-        {"hiding an empty black screen fades it once", hide, FramesOf(0.5), false},
+        {"-1 fades over the panel's own time", show(-1), CommandFramesOf(0.3), true},
+        {"hiding an empty black screen fades it once", hide, CommandFramesOf(0.5), false},
         {"closing the dialog box waits the panel's time", std::make_shared<CloseNovelsPanel>(),
-         FramesOf(0.3), false},
-        {"a delay", delay(0.5f), FramesOf(0.5), false},
+         CommandFramesOf(0.3), false},
+        {"a delay", delay(0.5f), CommandFramesOf(0.5), false},
         {"a delay of nothing still waits a frame", delay(0), 1, false},
     };
     for (const Case& c : cases) {
@@ -225,7 +225,7 @@ class AudioSetTest : public StoryCommandsTest {
 protected:
     void SetUp() override {
         StoryCommandsTest::SetUp();
-        Frames(FramesOf(0.5));  // the title music's fade-in ends
+        Frames(CommandFramesOf(0.5));  // the title music's fade-in ends
         first.AudioClip = stage::testing::Tone("First", 60);
         first.Volume = 0.8f;
         second.AudioClip = stage::testing::Tone("Second", 60);
@@ -251,7 +251,7 @@ TEST_F(AudioSetTest, TheSameClipLeavesTheMusicAloneAndStillPlaysTheSounds) {
     AudioClipData same;
     same.AudioClip = first.AudioClip;
     EXPECT_FALSE(Run(Music(same)).IsRunning());
-    Frames(FramesOf(4.0));
+    Frames(CommandFramesOf(4.0));
     EXPECT_EQ(Playing(), first.AudioClip.get());
     EXPECT_FLOAT_EQ(Volume(), 0.8f);
     EXPECT_EQ(Audio().UsingSounds().size(), 1u);
@@ -259,7 +259,7 @@ TEST_F(AudioSetTest, TheSameClipLeavesTheMusicAloneAndStillPlaysTheSounds) {
 
 TEST_F(AudioSetTest, AnEmptyClipFadesTheMusicOutOverOneSecond) {
     EXPECT_FALSE(Run(Music(AudioClipData())).IsRunning());
-    Frames(FramesOf(1.0) - 1);
+    Frames(CommandFramesOf(1.0) - 1);
     EXPECT_EQ(Playing(), first.AudioClip.get());
     EXPECT_GT(Volume(), 0);
     Frames(1);
@@ -269,19 +269,19 @@ TEST_F(AudioSetTest, AnEmptyClipFadesTheMusicOutOverOneSecond) {
 
 TEST_F(AudioSetTest, AnotherClipCrossFadesInSixSecondsAndWithoutBgmTheMusicStays) {
     EXPECT_FALSE(Run(Music(second)).IsRunning());
-    Frames(FramesOf(3.0) - 1);
+    Frames(CommandFramesOf(3.0) - 1);
     EXPECT_EQ(Playing(), first.AudioClip.get());
     Frames(1);
     EXPECT_EQ(Playing(), second.AudioClip.get());
     EXPECT_LT(Volume(), 0.1f);
-    Frames(FramesOf(3.0));
+    Frames(CommandFramesOf(3.0));
     EXPECT_FLOAT_EQ(Volume(), 1.0f);
 
     // Without IsSetBgm only the sounds play.
     AudioSet sounds = Music(first);
     sounds.IsSetBgm = false;
     EXPECT_FALSE(Run(sounds).IsRunning());
-    Frames(FramesOf(4.0));
+    Frames(CommandFramesOf(4.0));
     EXPECT_EQ(Playing(), second.AudioClip.get());
     EXPECT_EQ(Audio().UsingSounds().size(), 2u);
 }
