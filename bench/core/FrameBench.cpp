@@ -15,38 +15,8 @@
 #include <vector>
 
 #include "bench/core/Baseline.h"
+#include "bench/support/AllocationCounter.h"
 #include "engine/core/Scene.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-// Counting allocator: every heap allocation in the process passes through here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -156,13 +126,13 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     }
     for (int i = 0; i < 120; ++i)
         scene.Frame(kDt);  // warm-up: lists reach their size
-    uint64_t before = allocations.load();
+    uint64_t before = HeapAllocations();
     int64_t frames = 0;
     for (auto _ : state) {
         scene.Frame(kDt);
         ++frames;
     }
-    uint64_t counted = allocations.load() - before;
+    uint64_t counted = HeapAllocations() - before;
     state.counters["allocs_per_frame"] = frames ? double(counted) / double(frames) : 0;
 }
 BENCHMARK(BM_SteadyFrameAllocations);

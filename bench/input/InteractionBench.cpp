@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/render/AllocationCounter.h"
+#include "bench/support/AllocationCounter.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/support/AllocationCounter.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
@@ -26,37 +27,6 @@
 
 namespace {
 
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-// Counting allocator: every heap allocation in the process passes through here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-
-namespace {
-
 using namespace stage;
 
 constexpr double kDt = 1.0 / 60;
@@ -64,7 +34,7 @@ constexpr int kWarmUpFrames = 300;
 constexpr int kUIRows = 6, kUIColumns = 10, kColliders = 40;
 
 uint64_t Allocations() {
-    return allocations.load(std::memory_order_relaxed);
+    return HeapAllocations();
 }
 
 // Counts the allocations and the time spent between its update and the next one's. Placed

@@ -15,43 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/AllocationCounter.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Physics3D.h"
 #include "engine/physics/Rigidbody2D.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-// Counting allocator: every heap allocation in the process passes through here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -121,13 +91,13 @@ void BM_RaycastNonAlloc(benchmark::State& state) {
     BuildColliders(scene);
     Physics3D& physics = Physics3D::Get(scene);
     std::array<RaycastHit, 64> hits;
-    uint64_t before = allocations.load();
+    uint64_t before = HeapAllocations();
     for (auto _ : state) {
         size_t count = physics.RaycastNonAlloc(Ray{{0, 0, -10}, {0, 0, 1}}, hits);
         benchmark::DoNotOptimize(count);
     }
     state.counters["allocs_per_cast"] =
-        double(allocations.load() - before) / double(state.iterations());
+        double(HeapAllocations() - before) / double(state.iterations());
 }
 BENCHMARK(BM_RaycastNonAlloc);
 
@@ -135,13 +105,13 @@ void BM_RaycastAll(benchmark::State& state) {
     Scene scene;
     BuildColliders(scene);
     Physics3D& physics = Physics3D::Get(scene);
-    uint64_t before = allocations.load();
+    uint64_t before = HeapAllocations();
     for (auto _ : state) {
         auto hits = physics.RaycastAll(Ray{{0, 0, -10}, {0, 0, 1}});
         benchmark::DoNotOptimize(hits.data());
     }
     state.counters["allocs_per_cast"] =
-        double(allocations.load() - before) / double(state.iterations());
+        double(HeapAllocations() - before) / double(state.iterations());
 }
 BENCHMARK(BM_RaycastAll);
 
@@ -195,11 +165,11 @@ void BM_Physics2DFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 10; ++i)
         scene.Frame(kStep);  // warm-up: contacts made, queues at their size
-    uint64_t before = allocations.load();
+    uint64_t before = HeapAllocations();
     for (auto _ : state)
         scene.Frame(kStep);
     state.counters["allocs_per_frame"] =
-        double(allocations.load() - before) / double(state.iterations());
+        double(HeapAllocations() - before) / double(state.iterations());
 }
 BENCHMARK(BM_Physics2DFrame);
 

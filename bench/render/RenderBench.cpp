@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/render/AllocationCounter.h"
+#include "bench/support/AllocationCounter.h"
 #include "bench/render/FullUI.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
