@@ -32,6 +32,14 @@ struct CommandLine {
     enum class ToolKind { None, Lint, Schema };
     ToolKind Tool = ToolKind::None;
     std::string LintDir;  // empty: the resource root
+
+    // What the options accept; anything else is refused with exit status 2 (docs/GAME.md,
+    // "Command line"). A frame of at most a second, and not so short that game time stalls.
+    static constexpr double MinFixedDt = 0.0001;
+    static constexpr double MaxFixedDt = 1;
+    // A side of the window or the offscreen target, in pixels: the largest that the software
+    // renderer and a screenshot's buffers hold without exhausting memory.
+    static constexpr int MaxSide = 8192;
 };
 
 // Parses the arguments. Returns an exit status when the program should stop at once (0 after

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -40,23 +42,47 @@ TEST(CommandLineTest, ReadsTheHeadlessRunOptions) {
     EXPECT_EQ(defaults.Height, 1080);
 }
 
+// Each mistake is refused before anything runs, naming the option and what it takes, in
+// numbers a person reads (a range message once printed a double's limit in 309 digits).
 TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
     struct Case {
         std::vector<const char*> args;
-        const char* named;
+        const char* says;
     };
     const Case cases[] = {
         {{"--no-such-option"}, "--no-such-option"},
         {{"--max-frames"}, "--max-frames"},
-        {{"--max-frames", "many"}, "--max-frames"},
-        {{"--fixed-dt", "-1"}, "--fixed-dt"},
+        {{"--max-frames", "many"}, "--max-frames: expected a number of frames"},
+        {{"--max-frames", "-5"}, "--max-frames: expected a number of frames"},
+        {{"--max-frames", "1.5"}, "--max-frames: expected a number of frames"},
+        {{"--max-frames", "99999999999999999999"}, "from 0 to 2^63-1"},
+        {{"--fixed-dt", "-1"}, "--fixed-dt: expected seconds per frame, a number from 0.0001 to 1"},
+        {{"--fixed-dt", "nan"}, "--fixed-dt: expected seconds per frame"},
+        {{"--fixed-dt", "inf"}, "--fixed-dt: expected seconds per frame"},
+        {{"--fixed-dt", "0"}, "--fixed-dt: expected seconds per frame"},
+        {{"--fixed-dt", "1e300"}, "--fixed-dt: expected seconds per frame"},
+        {{"--fixed-dt", "0.01s"}, "--fixed-dt: expected seconds per frame"},
+        {{"--seed", "-1"}, "--seed: expected a seed"},
+        {{"--seed", "18446744073709551616"}, "--seed: expected a seed"},
         {{"--input", "no/such/script.txt"}, "--input"},
-        {{"--size", "1280"}, "--size"},
-        {{"--size", "0x720"}, "--size"},
+        {{"--input", ""}, "--input: expected a path, got an empty one"},
+        {{"--save", ""}, "--save: expected a path, got an empty one"},
+        {{"--transcript", ""}, "--transcript: expected a path"},
+        {{"--shots", ""}, "--shots: expected a path"},
+        {{"--content", ""}, "--content: expected a path"},
+        {{"lint", ""}, "DIR: expected a path"},
+        {{"--size", "1280"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--size", "0x720"}, "each from 1 to 8192"},
+        {{"--size", "0x0"}, "--size"},
+        {{"--size", "8193x1080"}, "--size"},
+        {{"--size", "99999999x99999999"}, "--size"},
+        {{"--size", "-1280x720"}, "--size"},
         {{"--size", "1280x720x3"}, "--size"},
         {{"--size", "wide"}, "--size"},
         {{"--start", "1"}, "--start"},
-        {{"--start", "-1", "0"}, "--start"},
+        {{"--start", "-1", "0"}, "--start: expected a chapter and a section index"},
+        {{"--start", "-3", "0"}, "--start: expected a chapter and a section index"},
+        {{"--start", "0", "2147483648"}, "--start"},
         {{"--start", "one", "two"}, "--start"},
     };
     for (const Case& c : cases) {
@@ -64,9 +90,44 @@ TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
         ::testing::internal::CaptureStderr();
         auto status = Parse(c.args, options);
         std::string printed = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status, 2) << c.named;
-        EXPECT_NE(printed.find(c.named), std::string::npos) << printed;
+        EXPECT_EQ(status, 2) << c.says;
+        EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+        // No number longer than the values written on the command line.
+        size_t digits = 0, longest = 0;
+        for (char ch : printed) {
+            digits = ch >= '0' && ch <= '9' ? digits + 1 : 0;
+            longest = std::max(longest, digits);
+        }
+        EXPECT_LE(longest, 20u) << printed;
     }
+}
+
+// The ends of each range are values a run may use.
+TEST(CommandLineTest, AcceptsTheEndsOfEachRange) {
+    CommandLine low;
+    EXPECT_FALSE(Parse({"--max-frames", "0", "--fixed-dt", "0.0001", "--seed", "0", "--size", "1x1",
+                        "--start", "0", "0"},
+                       low));
+    EXPECT_EQ(low.MaxFrames, 0);
+    EXPECT_DOUBLE_EQ(low.FixedDt, CommandLine::MinFixedDt);
+    EXPECT_EQ(low.Seed, 0u);
+    EXPECT_EQ(low.Width, 1);
+    EXPECT_EQ(low.Height, 1);
+    EXPECT_EQ(low.StartChapter, 0);
+    EXPECT_EQ(low.StartSection, 0);
+
+    CommandLine high;
+    EXPECT_FALSE(Parse(
+        {"--max-frames", "9223372036854775807", "--fixed-dt", "1", "--seed", "18446744073709551615",
+         "--size", "8192X8192", "--start", "2147483647", "2147483647"},
+        high));
+    EXPECT_EQ(high.MaxFrames, INT64_MAX);
+    EXPECT_DOUBLE_EQ(high.FixedDt, CommandLine::MaxFixedDt);
+    EXPECT_EQ(high.Seed, UINT64_MAX);
+    EXPECT_EQ(high.Width, CommandLine::MaxSide);
+    EXPECT_EQ(high.Height, CommandLine::MaxSide);
+    EXPECT_EQ(high.StartChapter, INT32_MAX);
+    EXPECT_EQ(high.StartSection, INT32_MAX);
 }
 
 TEST(CommandLineTest, ReadsTheContentRootAndTheAuthoringTools) {
