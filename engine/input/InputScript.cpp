@@ -1,9 +1,15 @@
 #include "engine/input/InputScript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/core/Log.h"
 
@@ -120,10 +126,48 @@ std::string ReadConditions(std::string_view text, std::vector<ScriptAction::Cond
     return {};
 }
 
+// The first byte of `line` that is not text: a control byte other than a tab or a carriage
+// return, or one that breaks UTF-8 (a stray continuation, a truncated or overlong sequence, a
+// surrogate, beyond U+10FFFF). npos when it is all text.
+size_t FirstNonTextByte(std::string_view line) {
+    size_t at = 0;
+    while (at < line.size()) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        if (byte < 0x80) {
+            if ((byte < 0x20 && byte != '\t' && byte != '\r') || byte == 0x7f) return at;
+            ++at;
+            continue;
+        }
+        size_t length = byte >= 0xc2 && byte <= 0xdf   ? 2
+                        : byte >= 0xe0 && byte <= 0xef ? 3
+                        : byte >= 0xf0 && byte <= 0xf4 ? 4
+                                                       : 0;
+        if (length == 0 || at + length > line.size()) return at;
+        char32_t code = byte & (0xff >> (length + 1));
+        for (size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(line[at + i]);
+            if ((next & 0xc0) != 0x80) return at;
+            code = (code << 6) | (next & 0x3f);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return at;
+        at += length;
+    }
+    return std::string_view::npos;
+}
+
+// "the script is 5000000 bytes; an input script may be at most 4 MiB"
+std::string TooLarge(uint64_t bytes) {
+    return Str("the script is ", bytes, " bytes; an input script may be at most ",
+               InputScript::MaxBytes >> 20, " MiB");
+}
+
 }  // namespace
 
 std::string InputScriptError::Describe(std::string_view source) const {
     if (Line <= 0) return Str(source, ": ", Message);
+    if (Text.empty()) return Str(source, ":", Line, ": ", Message);
     return Str(source, ":", Line, ": ", Message, ": ", Text);
 }
 
@@ -132,11 +176,53 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
     double lastTime = 0;
     bool fingerDown = false;
     int lineNumber = 0;
+    const size_t errorsBefore = errors.size();
 
-    std::istringstream lines{std::string(text)};
-    std::string rawLine;
-    while (std::getline(lines, rawLine)) {
+    // What is not text is refused before any line is read as one.
+    if (text.size() > MaxBytes) {
+        errors.push_back({0, "", TooLarge(text.size())});
+        return script;
+    }
+    if (size_t zero = text.find('\0'); zero != std::string_view::npos) {
+        const std::string_view before = text.substr(0, zero);
+        const size_t lineStart = before.rfind('\n') + 1;  // npos + 1 is 0
+        errors.push_back({int(std::count(before.begin(), before.end(), '\n')) + 1, "",
+                          Str("a zero byte at column ", zero - lineStart + 1,
+                              ": this is a binary file, not an input script (text, UTF-8)")});
+        return script;
+    }
+    if (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
+
+    size_t next = 0;
+    while (next < text.size()) {
+        if (errors.size() - errorsBefore >= MaxErrors) {
+            errors.push_back({0, "",
+                              Str("stopped after ", MaxErrors, " errors, at line ", lineNumber,
+                                  "; the lines after it are not checked")});
+            break;
+        }
+        size_t end = text.find('\n', next);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view rawLine = text.substr(next, end - next);
+        next = end + 1;
         ++lineNumber;
+
+        // A line that is not text, or too long to be one, is reported without echoing it.
+        if (rawLine.size() > MaxLineBytes) {
+            errors.push_back({lineNumber, "",
+                              Str("the line is ", rawLine.size(),
+                                  " bytes long; a line may be at most ", MaxLineBytes)});
+            continue;
+        }
+        if (size_t bad = FirstNonTextByte(rawLine); bad != std::string_view::npos) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned char>(rawLine[bad]));
+            errors.push_back({lineNumber, "",
+                              Str("the byte ", hex, " at column ", bad + 1,
+                                  " is not text (control bytes and broken UTF-8 are refused)")});
+            continue;
+        }
+
         std::string_view written = Trim(rawLine);
         std::string_view line = Trim(StripComment(written));
         if (line.empty()) continue;
@@ -296,14 +382,41 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
 
 InputScript InputScript::Load(const std::filesystem::path& file,
                               std::vector<InputScriptError>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back({0, "", Str("cannot read the input script ", file.string())});
-        return {};
+    auto refuse = [&](std::string message) {
+        errors.push_back({0, "", std::move(message)});
+        return InputScript();
+    };
+    // Opened without blocking, so that a FIFO with no writer is refused rather than waited on;
+    // its type is then read from the open file itself, so a path swapped meanwhile cannot slip
+    // a device through.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse(Str("cannot read the input script (", std::strerror(errno), ")"));
+    struct Closer {
+        int Fd;
+        ~Closer() { ::close(Fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return refuse(Str("cannot read the input script (", std::strerror(errno), ")"));
+    if (!S_ISREG(status.st_mode))
+        return refuse(
+            "the input script is not a regular file (a pipe or a device cannot be checked "
+            "whole before the run starts)");
+    if (uint64_t(status.st_size) > MaxBytes) return refuse(TooLarge(uint64_t(status.st_size)));
+
+    // One byte past the limit is read, so a file that grows while it is read is still caught.
+    std::string text(MaxBytes + 1, '\0');
+    size_t length = 0;
+    while (length < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + length, text.size() - length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0)
+            return refuse(Str("cannot read the input script (", std::strerror(errno), ")"));
+        if (got == 0) break;
+        length += size_t(got);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), errors);
+    text.resize(length);
+    return Parse(text, errors);
 }
 
 }  // namespace stage

@@ -52,7 +52,8 @@ struct InputScriptError {
     std::string Text;
     std::string Message;
 
-    // "FILE:LINE: MESSAGE: TEXT"
+    // "FILE:LINE: MESSAGE: TEXT"; without TEXT when the line is not echoed (it is too long, or
+    // holds bytes that are not text, which a terminal could act on).
     std::string Describe(std::string_view source) const;
 };
 
@@ -63,6 +64,11 @@ struct InputScriptError {
 // no finger down, `down` with the finger already down, a shot name that is not a plain file
 // name.
 //
+// A script is text: UTF-8 (a leading byte-order mark is skipped), lines of at most
+// MaxLineBytes, at most MaxBytes in all, read from a regular file. A file with a zero byte is
+// refused as binary; a line with another control byte or bytes that are not UTF-8 is an error
+// that does not echo it. Past MaxErrors errors the check stops, saying so.
+//
 // `after EVENT [KEY=VALUE ...]` waits, once the lines before it have run and its own time has
 // come, for the first event named EVENT whose fields hold every KEY=VALUE (a value with spaces
 // is written in double quotes: text="Hello there"). The program reports its events to the
@@ -71,8 +77,13 @@ struct InputScriptError {
 // Its own TIME may be left out: it is then the time of the line before it.
 class InputScript {
 public:
+    static constexpr size_t MaxBytes = size_t(4) << 20;
+    static constexpr size_t MaxLineBytes = 4096;
+    static constexpr size_t MaxErrors = 100;
+
     static InputScript Parse(std::string_view text, std::vector<InputScriptError>& errors);
-    // Reads and parses a file. A file that cannot be read is one error on line 0.
+    // Reads and parses a file. A file that cannot be read, is not a regular file (a FIFO or a
+    // device would block or never end) or is larger than MaxBytes is one error on line 0.
     static InputScript Load(const std::filesystem::path& file,
                             std::vector<InputScriptError>& errors);
 

@@ -1,6 +1,11 @@
 #include "engine/input/InputScript.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace stage {
 namespace {
@@ -147,12 +152,108 @@ TEST(InputScriptTest, AfterLinesReadTheirConditionsAndRestartTheClock) {
     }
 }
 
-TEST(InputScriptTest, AnUnreadableFileIsOneError) {
+// Text that is no script is refused with the line and column of the first bad byte, and the
+// message never carries the bytes themselves (a terminal would act on an escape sequence).
+TEST(InputScriptTest, BytesThatAreNotTextAreReportedWithoutBeingEchoed) {
+    struct Case {
+        std::string text;
+        int line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {std::string("0 tap 1 1\n1 t") + '\0' + "ap 2 2\n", 2, "a zero byte at column 4"},
+        {"0 tap 1 1\n1 key Sp\x1b[2Jace\n", 2, "the byte 0x1b at column 9"},
+        {"0 tap 1 1\x7f\n", 1, "the byte 0x7f at column 10"},
+        {"0 tap-object A\xff\n", 1, "the byte 0xff at column 15"},
+        {"0 tap-object A\xe4\xbd\n", 1, "the byte 0xe4"},          // cut short
+        {"0 tap-object A\xc0\x80\n", 1, "the byte 0xc0"},          // overlong
+        {"0 tap-object A\xed\xa0\x80\n", 1, "the byte 0xed"},      // a surrogate
+        {"0 tap-object A\xf4\x90\x80\x80\n", 1, "the byte 0xf4"},  // past U+10FFFF
+        {"0 tap 1 1\n0 tap-object " + std::string(5000, 'A') + "\n", 2, "5013 bytes long"},
+        {std::string(InputScript::MaxBytes + 1, '\n'), 0, "may be at most 4 MiB"},
+    };
+    for (const Case& c : cases) {
+        std::vector<InputScriptError> errors;
+        InputScript script = InputScript::Parse(c.text, errors);
+        ASSERT_EQ(errors.size(), 1u) << c.says;
+        EXPECT_EQ(errors[0].Line, c.line) << c.says;
+        const std::string described = errors[0].Describe("play.txt");
+        EXPECT_NE(described.find(c.says), std::string::npos) << described;
+        for (char byte : described)
+            EXPECT_TRUE(byte >= 0x20 && byte < 0x7f) << c.says << ": " << described;
+        EXPECT_LT(described.size(), 200u) << c.says;
+    }
+
+    // UTF-8 text is welcome (in object paths and `after` values), a byte-order mark is skipped,
+    // and a line at the limit is still a line.
     std::vector<InputScriptError> errors;
-    InputScript script = InputScript::Load("no/such/script.txt", errors);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(script.Empty());
-    EXPECT_NE(errors[0].Describe("no/such/script.txt").find("cannot read"), std::string::npos);
+    InputScript script = InputScript::Parse(
+        "\xef\xbb\xbf"
+        "0 tap-object \xe6\xa0\x87\xe9\xa2\x98\n"
+        "after line text=\"\xe2\x80\xa6 \xf0\x9f\x8c\x8a\"\n"
+        "0 tap-object " +
+            std::string(InputScript::MaxLineBytes - 13, 'A') + "\n",
+        errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].Describe("s");
+    ASSERT_EQ(script.Actions().size(), 3u);
+    EXPECT_EQ(script.Actions()[0].Argument, "\xe6\xa0\x87\xe9\xa2\x98");
+    EXPECT_EQ(script.Actions()[1].Conditions[0].Value, "\xe2\x80\xa6 \xf0\x9f\x8c\x8a");
+}
+
+// A file of garbage gives a bounded report: the check stops after MaxErrors, saying where.
+TEST(InputScriptTest, TheErrorsOfOneFileAreBounded) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "x tap 1 1\n";
+    std::vector<InputScriptError> errors;
+    InputScript::Parse(text, errors);
+    ASSERT_EQ(errors.size(), InputScript::MaxErrors + 1);
+    EXPECT_EQ(
+        errors.back().Describe("play.txt"),
+        "play.txt: stopped after 100 errors, at line 100; the lines after it are not checked");
+}
+
+// Loading reads a regular file of bounded size, and refuses at once anything else: a device
+// that never ends, a FIFO that nobody writes (which would block forever), a folder, a file
+// larger than a script may be.
+TEST(InputScriptTest, LoadingRefusesWhatIsNotABoundedRegularFile) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("stage_input_script_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path fifo = folder / "fifo", big = folder / "big.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        std::ofstream out(big);
+        out << "0 quit\n";
+    }
+    std::filesystem::resize_file(big, InputScript::MaxBytes + 1);  // sparse: nothing is written
+
+    struct Case {
+        std::filesystem::path file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no/such/script.txt", "cannot read the input script (No such file or directory)"},
+        {"/dev/zero", "is not a regular file"},
+        {fifo, "is not a regular file"},
+        {folder, "is not a regular file"},
+        {big, "the script is 4194305 bytes; an input script may be at most 4 MiB"},
+    };
+    for (const Case& c : cases) {
+        std::vector<InputScriptError> errors;
+        InputScript script = InputScript::Load(c.file, errors);
+        ASSERT_EQ(errors.size(), 1u) << c.file;
+        EXPECT_TRUE(script.Empty());
+        const std::string described = errors[0].Describe(c.file.string());
+        EXPECT_NE(described.find(c.says), std::string::npos) << described;
+    }
+
+    std::filesystem::resize_file(big, 7);
+    std::vector<InputScriptError> errors;
+    EXPECT_EQ(InputScript::Load(big, errors).Actions().size(), 1u);
+    EXPECT_TRUE(errors.empty());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
