@@ -141,15 +141,19 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        transcript = &scene.AddSystem<Transcript>(scene, std::move(out));
+        transcript = &scene.AddSystem<Transcript>(scene, std::move(out),
+                                                  "the transcript " + options.TranscriptPath);
     }
-    auto takeShot = [&renderer, shots = options.ShotsDir](std::string_view name) {
+    bool shotFailed = false;
+    auto takeShot = [&renderer, &shotFailed, shots = options.ShotsDir](std::string_view name) {
         if (shots.empty()) {
             std::cerr << "novels: shot " << name << " skipped: no --shots DIR was given\n";
             return;
         }
         if (renderer.SaveScreenshot(std::filesystem::path(shots) / (std::string(name) + ".png")))
             Transcript::Shot(name);
+        else
+            shotFailed = true;
     };
 
     stage::ScriptedInput* scripted = nullptr;
@@ -193,5 +197,7 @@ int main(int argc, char** argv) {
         std::cout << "novels: " << (player->ReachedEnd() ? "played to the end" : "stopped")
                   << "; transcript and screenshots in " << runFolder.string() << std::endl;
     }
+    // Output that could not be written fails the run; each failure was told when it happened.
+    if (shotFailed || (transcript && transcript->WriteFailed())) return 1;
     return status;
 }

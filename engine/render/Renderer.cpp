@@ -4,7 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <span>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -480,6 +484,54 @@ void Renderer::DrawFrame() {
     ++_framesPresented;
 }
 
+namespace {
+
+// An SDL stream that appends to a byte vector, so that a PNG is encoded whole in memory.
+SDL_RWops* MemoryWriter(std::vector<uint8_t>& bytes) {
+    SDL_RWops* stream = SDL_AllocRW();
+    if (!stream) return nullptr;
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = &bytes;
+    stream->size = [](SDL_RWops* self) -> Sint64 {
+        return Sint64(static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1)->size());
+    };
+    stream->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        // Only asking where the end is: the encoder writes straight through.
+        auto& out = *static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1);
+        if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END))
+            return Sint64(out.size());
+        return SDL_SetError("a screenshot in memory is written straight through");
+    };
+    stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    stream->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        auto& out = *static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), bytes, bytes + size * count);
+        return count;
+    };
+    stream->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return stream;
+}
+
+// Writes `bytes` as the whole of `file`, every step checked (a full disk fails at the write or
+// at the close); returns what went wrong, or empty.
+std::string WriteWholeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return std::strerror(errno);
+    errno = 0;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (!written) return std::strerror(writeError ? writeError : EIO);
+    if (!closed) return std::strerror(errno);
+    return {};
+}
+
+}  // namespace
+
 bool Renderer::SaveScreenshot(const std::filesystem::path& png) {
     Backend& b = *_backend;
     if (!b.Target) {
@@ -507,14 +559,29 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& png) {
         Log::Error(Str("Screenshot ", png.generic_string(), ": ", SDL_GetError()));
         return false;
     }
+    // Encoded in memory, then written with every step checked: writing through SDL_image
+    // straight to the file ignores failed writes, so a full disk would leave a cut-off picture
+    // and report success.
+    std::vector<uint8_t> encoded;
+    const bool encodedWhole = IMG_SavePNG_RW(surface, MemoryWriter(encoded), 1) == 0;
+    SDL_FreeSurface(surface);
+    if (!encodedWhole) {
+        Log::Error(
+            Str("Screenshot ", png.generic_string(), " cannot be encoded: ", IMG_GetError()));
+        return false;
+    }
     std::error_code error;
     if (png.has_parent_path()) std::filesystem::create_directories(png.parent_path(), error);
-    bool saved = IMG_SavePNG(surface, png.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    if (!saved)
-        Log::Error(
-            Str("Screenshot ", png.generic_string(), " cannot be written: ", IMG_GetError()));
-    return saved;
+    if (error) {
+        Log::Error(Str("Screenshot ", png.generic_string(),
+                       " cannot be written: its folder cannot be made (", error.message(), ")"));
+        return false;
+    }
+    if (std::string problem = WriteWholeFile(png, encoded); !problem.empty()) {
+        Log::Error(Str("Screenshot ", png.generic_string(), " cannot be written (", problem, ")"));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace stage

@@ -1,9 +1,13 @@
 #include "game/Transcript.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 
+#include "engine/core/Log.h"
 #include "game/SaveConfig.h"
 
 namespace {
@@ -55,12 +59,22 @@ NumberText Integer(int64_t value) {
     return text;
 }
 
-// Milliseconds are as fine as a frame can tell apart; a fixed form keeps runs comparable.
+// Milliseconds are as fine as a frame can tell apart; a fixed form keeps runs comparable. A
+// time too large for that form to stay short (about 30 000 years) is written in exponent form,
+// and one that is not a number at all as null, so that the line stays valid JSON.
 NumberText Seconds(double value) {
     NumberText text;
-    auto result = std::to_chars(text.Buffer.data(), text.Buffer.data() + text.Buffer.size(), value,
-                                std::chars_format::fixed, 3);
-    text.Length = size_t(result.ptr - text.Buffer.data());
+    if (!std::isfinite(value)) {
+        constexpr std::string_view kNull = "null";
+        text.Length = kNull.copy(text.Buffer.data(), text.Buffer.size());
+        return text;
+    }
+    char* const first = text.Buffer.data();
+    char* const last = first + text.Buffer.size();
+    auto result = std::abs(value) < 1e12
+                      ? std::to_chars(first, last, value, std::chars_format::fixed, 3)
+                      : std::to_chars(first, last, value, std::chars_format::scientific, 6);
+    text.Length = size_t(result.ptr - first);
     return text;
 }
 
@@ -72,8 +86,8 @@ const Transcript::Field* Transcript::Event::Find(std::string_view key) const {
     return nullptr;
 }
 
-Transcript::Transcript(stage::Scene& scene, std::unique_ptr<std::ostream> out)
-    : _scene(scene), _out(std::move(out)) {
+Transcript::Transcript(stage::Scene& scene, std::unique_ptr<std::ostream> out, std::string name)
+    : _scene(scene), _out(std::move(out)), _name(std::move(name)) {
     _line.reserve(256);
 }
 
@@ -94,9 +108,11 @@ std::unique_ptr<std::ostream> Transcript::OpenFile(const std::filesystem::path& 
                                                    std::string& error) {
     std::error_code code;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), code);
+    errno = 0;
     auto stream = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
     if (!*stream) {
         error = "cannot write the transcript " + file.string();
+        if (errno) error += std::string(" (") + std::strerror(errno) + ")";
         return nullptr;
     }
     return stream;
@@ -113,12 +129,27 @@ void Transcript::RemoveObserver(ObserverId id) {
 }
 
 void Transcript::Flush() {
-    if (_out) _out->flush();
+    if (!_out || _writeFailed) return;
+    errno = 0;
+    _out->flush();
+    CheckWritten();
+}
+
+void Transcript::CheckWritten() {
+    if (*_out) return;
+    // Said once, at once: the run goes on (observers still hear every event), and the program
+    // fails it at the end. The lines after the first loss are not written, so what is on disk
+    // is the run up to a point, not a run with holes.
+    const int reason = errno;
+    _writeFailed = true;
+    stage::Log::Error(stage::Str("cannot write ", _name.empty() ? "the transcript" : _name, " (",
+                                 reason ? std::strerror(reason) : "the stream failed",
+                                 "): the rest of the run is not recorded"));
 }
 
 void Transcript::OnPhase(stage::FramePhase phase) {
     // Once per frame at most, so that a run killed from outside still leaves what it saw.
-    if (phase == stage::FramePhase::Reclaim && _out) _out->flush();
+    if (phase == stage::FramePhase::Reclaim) Flush();
 }
 
 void Transcript::Write(std::string_view event, std::span<const WriteField> fields,
@@ -145,7 +176,11 @@ void Transcript::Write(std::string_view event, std::span<const WriteField> field
                 _line += field.Value;
         }
         _line += "}\n";
-        _out->write(_line.data(), std::streamsize(_line.size()));
+        if (!_writeFailed) {
+            errno = 0;
+            _out->write(_line.data(), std::streamsize(_line.size()));
+            CheckWritten();
+        }
     }
 
     if (_observers.empty()) return;

@@ -84,7 +84,9 @@ public:
     using ObserverId = int;
 
     // Writes to `out` when given (the transcript owns it); without one only observers hear.
-    explicit Transcript(stage::Scene& scene, std::unique_ptr<std::ostream> out = nullptr);
+    // `name` is how a failure to write names it ("the transcript run.jsonl").
+    explicit Transcript(stage::Scene& scene, std::unique_ptr<std::ostream> out = nullptr,
+                        std::string name = {});
     ~Transcript() override;
 
     // The transcript of a scene, or none.
@@ -101,6 +103,9 @@ public:
 
     // The lines written so far are on disk.
     void Flush();
+    // A line could not be written (a full disk, a closed pipe): it was logged as an error when
+    // it happened, nothing after it was written, and the run should fail at its end.
+    bool WriteFailed() const { return _writeFailed; }
     int64_t EventCount() const { return _eventCount; }
 
     void OnPhase(stage::FramePhase phase) override;
@@ -117,9 +122,13 @@ public:
 
 private:
     static Transcript* Current();
+    // After a write or a flush: the first failure is logged and stops the writing.
+    void CheckWritten();
 
     stage::Scene& _scene;
     std::unique_ptr<std::ostream> _out;
+    std::string _name;
+    bool _writeFailed = false;
     struct ObserverEntry {
         ObserverId Id;
         Observer Call;

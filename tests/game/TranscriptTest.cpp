@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <limits>
 #include <sstream>
+
+#include "engine/core/Log.h"
 
 #include "engine/core/Scene.h"
 #include "game/SaveConfig.h"
@@ -68,6 +75,127 @@ TEST_F(TranscriptTest, EachEventIsOneCompactJsonLine) {
     };
     EXPECT_EQ(Lines(), expected);
     EXPECT_EQ(transcript->EventCount(), 10);
+    EXPECT_FALSE(transcript->WriteFailed());
+}
+
+// However long a run, its time stays a short, valid JSON number: milliseconds while they are
+// readable, an exponent beyond, null for a clock that is no number.
+TEST(TranscriptTimeTest, EveryTimeIsAValidJsonNumber) {
+    struct Case {
+        double time;
+        const char* written;
+    };
+    const Case cases[] = {
+        {0.0166, "0.017"},
+        {123456.78949, "123456.789"},
+        {999999999999.0, "999999999999.000"},
+        {2.5e12, "2.500000e+12"},
+        {1.7976931348623157e308, "1.797693e+308"},
+        {std::numeric_limits<double>::infinity(), "null"},
+    };
+    for (const Case& c : cases) {
+        stage::Scene scene;
+        auto stream = std::make_unique<std::ostringstream>();
+        std::ostringstream* out = stream.get();
+        scene.AddSystem<Transcript>(scene, std::move(stream));
+        scene.Frame(c.time);
+        Transcript::Section(1, 0);
+
+        const std::string line = out->str();
+        EXPECT_NE(line.find(std::string(",\"time\":") + c.written + ","), std::string::npos)
+            << line;
+        const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << line;
+        if (std::isfinite(c.time))
+            EXPECT_NEAR(parsed["time"].get<double>(), c.time, std::abs(c.time) * 1e-6 + 1e-3);
+        else
+            EXPECT_TRUE(parsed["time"].is_null());
+    }
+}
+
+// A stream on a disk that fills up: it takes `room` bytes, then every write fails as a full
+// disk does; with `FailFlush` it takes every write and fails when flushed.
+class FullDiskStream : public std::ostream {
+public:
+    FullDiskStream(size_t room, bool failFlush) : std::ostream(nullptr), _buffer(room, failFlush) {
+        rdbuf(&_buffer);
+    }
+    size_t BytesTaken() const { return _buffer.Taken; }
+
+private:
+    struct Buffer : std::streambuf {
+        Buffer(size_t room, bool failFlush) : Room(room), FailFlush(failFlush) {}
+        std::streamsize xsputn(const char*, std::streamsize count) override {
+            if (size_t(count) > Room) {
+                errno = ENOSPC;
+                return 0;
+            }
+            Room -= size_t(count);
+            Taken += size_t(count);
+            return count;
+        }
+        int_type overflow(int_type) override {
+            errno = ENOSPC;
+            return traits_type::eof();
+        }
+        int sync() override {
+            if (!FailFlush) return 0;
+            errno = ENOSPC;
+            return -1;
+        }
+        size_t Room;
+        bool FailFlush;
+        size_t Taken = 0;
+    } _buffer;
+};
+
+// The first line lost (at a write or at the frame's flush) is an error at once, naming the
+// transcript and why; nothing more is written or said after it, and observers (the input
+// script's `after` lines) still hear every event.
+TEST(TranscriptWriteTest, TheFirstLostLineIsOneErrorAndTheRunGoesOn) {
+    struct Case {
+        const char* name;
+        size_t room;
+        bool failFlush;
+        size_t taken;  // bytes the stream took before it failed
+    };
+    const Case cases[] = {
+        {"the first write", 0, false, 0},
+        {"a write after the first line", 100, false, 63},
+        {"the frame's flush", 1 << 20, true, 126},
+    };
+    for (const Case& c : cases) {
+        stage::Scene scene;
+        auto stream = std::make_unique<FullDiskStream>(c.room, c.failFlush);
+        FullDiskStream* disk = stream.get();
+        Transcript& transcript =
+            scene.AddSystem<Transcript>(scene, std::move(stream), "the transcript run.jsonl");
+        int heard = 0;
+        transcript.AddObserver([&](const Transcript::Event&) { ++heard; });
+        std::vector<std::string> errors;
+        stage::Log::SetEcho(false);
+        const stage::Log::HookId hook = stage::Log::AddHook(
+            [&](std::string_view message, std::string_view, stage::LogKind kind) {
+                if (kind == stage::LogKind::Error) errors.emplace_back(message);
+            });
+
+        Transcript::Command("LeaveTitle");  // 63 bytes, as is the next
+        Transcript::Command("ShowDialog");
+        scene.Frame(0.1);
+        Transcript::Command("Wait");
+        scene.Frame(0.1);
+        Transcript::Quit();
+        stage::Log::RemoveHook(hook);
+        stage::Log::SetEcho(true);
+
+        EXPECT_TRUE(transcript.WriteFailed()) << c.name;
+        EXPECT_EQ(errors, (std::vector<std::string>{
+                              "cannot write the transcript run.jsonl (No space left on device): "
+                              "the rest of the run is not recorded"}))
+            << c.name;
+        EXPECT_EQ(disk->BytesTaken(), c.taken) << c.name;
+        EXPECT_EQ(heard, 4) << c.name;
+    }
 }
 
 // Observers read values as text (the save's six fields one by one), in the order they were
