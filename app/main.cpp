@@ -52,6 +52,7 @@ void NotifyScript(stage::ScriptedInput& script, const Transcript::Event& event) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    stage::InstallStopSignals();  // first: a signal at any later point ends the run cleanly
     CommandLine options;
     if (auto status = ParseCommandLine(argc, argv, options)) return *status;
     stage::ResourcePath::SetRoot(ContentRoot(options));

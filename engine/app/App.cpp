@@ -1,7 +1,12 @@
 #include "engine/app/App.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace stage {
@@ -9,9 +14,30 @@ namespace stage {
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
+bool installedForProcess = false;
 
 extern "C" void OnStopSignal(int) {
     stopSignal = 1;
+}
+
+void SetStopHandlers(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The test hook STAGE_TEST_RAISE=SIGNAL@POINT, read once by InstallStopSignals.
+struct TestRaise {
+    int Signal = 0;
+    std::string Point;
+};
+TestRaise testRaise;
+
+void RaiseForTest(std::string_view point) {
+    if (testRaise.Signal != 0 && testRaise.Point == point) std::raise(testRaise.Signal);
 }
 
 double WallSeconds() {
@@ -21,6 +47,23 @@ double WallSeconds() {
 
 }  // namespace
 
+void InstallStopSignals() {
+    SetStopHandlers(OnStopSignal);
+    installedForProcess = true;
+    if (const char* hook = std::getenv("STAGE_TEST_RAISE")) {
+        const std::string_view text = hook;
+        const size_t at = text.find('@');
+        const std::string_view name = text.substr(0, at);
+        testRaise.Signal = name == "TERM" ? SIGTERM : name == "INT" ? SIGINT : 0;
+        if (at != std::string_view::npos) testRaise.Point = std::string(text.substr(at + 1));
+    }
+    RaiseForTest("start");
+}
+
+bool StopSignalled() {
+    return stopSignal != 0;
+}
+
 App::App(AppConfig config) : _config(config) {
     if (_config.Headless && _config.FixedDelta <= 0) _config.FixedDelta = 1.0 / kFrameRate;
     STAGE_ASSERT(_config.FixedDelta >= 0, "AppConfig.FixedDelta is negative: ", _config.FixedDelta);
@@ -28,15 +71,19 @@ App::App(AppConfig config) : _config(config) {
     _frameWait = [](double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     };
-    stopSignal = 0;
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    // A signal that came while the program booted is kept: the run stops before its first
+    // frame.
+    if (!installedForProcess) {
+        stopSignal = 0;
+        SetStopHandlers(OnStopSignal);
+        _ownsStopSignals = true;
+    }
 }
 
 App::~App() {
     _scene.reset();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    if (_ownsStopSignals) SetStopHandlers(SIG_DFL);
+    RaiseForTest("teardown");
 }
 
 void App::Step() {

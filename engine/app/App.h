@@ -19,6 +19,17 @@ struct AppConfig {
     uint64_t Seed = 1;
 };
 
+// SIGINT and SIGTERM ask the run to stop: App::Run ends before its next frame (or before its
+// first) and returns 0. The program calls this first thing in main, so that a signal at any
+// point of its life, while it boots or while it tears down, ends it as cleanly; the handling then
+// stays until the process exits. An App made without it installs the handling for its own life.
+//
+// A test makes the timing deterministic with STAGE_TEST_RAISE=SIGNAL@POINT (TERM or INT, at
+// `start`: within this call, or `teardown`: at the end of ~App), which raises the signal there.
+void InstallStopSignals();
+// Whether a stop signal has arrived since the handling was installed.
+bool StopSignalled();
+
 // Runs the frame loop over one scene: the clock, the frame's phases, pacing to 60 frames per
 // second in a window, and a clean stop on quit, on the frame limit or on SIGINT/SIGTERM.
 class App {
@@ -51,6 +62,9 @@ private:
     int64_t _frames = 0;
     double _lastWallTime = -1;
     double _nextFrameTime = 0;
+    // Whether this App installed the signal handling (no InstallStopSignals before it), and so
+    // takes it down again.
+    bool _ownsStopSignals = false;
 };
 
 }  // namespace stage

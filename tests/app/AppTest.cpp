@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "engine/app/App.h"
 
 namespace stage {
@@ -40,6 +42,22 @@ TEST(AppTest, QuitEndsTheRunAfterTheCurrentFrame) {
     app.GetScene().CreateObject("Q").AddBehaviour<Quitter>();
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(app.FramesRun(), 3);
+}
+
+// A stop signal ends the run after the frame it arrives in, as a clean quit does.
+TEST(AppTest, AStopSignalEndsTheRunAfterTheCurrentFrame) {
+    App app({.Headless = true, .MaxFrames = 1000});
+    struct Interrupter : Behaviour {
+        STAGE_BEHAVIOUR(Interrupter, Behaviour)
+    public:
+        void Update() override {
+            if (GetScene().GetTime().FrameCount() == 5) std::raise(SIGTERM);
+        }
+    };
+    app.GetScene().CreateObject("I").AddBehaviour<Interrupter>();
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.FramesRun(), 5);
+    EXPECT_TRUE(StopSignalled());
 }
 
 TEST(AppTest, PhasesRunInTheDocumentedOrder) {
