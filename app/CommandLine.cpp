@@ -14,13 +14,14 @@ namespace {
 // one message: CLI11's own conversions let "nan" through a range check, and its range messages
 // print a double's limits in full (309 digits).
 
-// The value as the message echoes it: short, and without bytes a terminal would act on.
+// The value as the message echoes it: short, and in plain ASCII, so that no byte of it is one a
+// terminal would act on (a number has no other).
 std::string Echo(std::string_view text) {
     constexpr size_t kShown = 40;
     std::string shown;
     for (char c : text.substr(0, kShown)) {
         unsigned char byte = static_cast<unsigned char>(c);
-        shown += byte < 0x20 || byte == 0x7f ? '?' : c;
+        shown += byte < 0x20 || byte >= 0x7f ? '?' : c;
     }
     if (text.size() > kShown) shown += "...";
     return "'" + shown + "'";
