@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -66,7 +67,10 @@ bool StopSignalled() {
 
 App::App(AppConfig config) : _config(config) {
     if (_config.Headless && _config.FixedDelta <= 0) _config.FixedDelta = 1.0 / kFrameRate;
-    STAGE_ASSERT(_config.FixedDelta >= 0, "AppConfig.FixedDelta is negative: ", _config.FixedDelta);
+    STAGE_ASSERT(std::isfinite(_config.FixedDelta) && _config.FixedDelta >= 0,
+                 "AppConfig.FixedDelta must be a finite number of seconds, 0 or more (0: the wall "
+                 "clock), got ",
+                 _config.FixedDelta);
     _scene = std::make_unique<Scene>(SceneSettings{.Seed = _config.Seed});
     _frameWait = [](double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
