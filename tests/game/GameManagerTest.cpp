@@ -226,6 +226,57 @@ TEST_F(GameManagerTest, EnterTitleFromTheStoryStartsANewRunnerAndStopsNone) {
     EXPECT_EQ(Position(), std::make_pair(0, 0));
 }
 
+// A second Start while the title fades out leaves a request that nobody takes. Entering the title
+// again, from a story command or back to the title, drops it: the title is shown, opaque and
+// answering when the title section takes its first step, and that section waits for Start.
+TEST_F(GameManagerTest, EnteringTheTitleDropsAStaleStartAndIsReadyBeforeTheTitleSection) {
+    const struct {
+        const char* Name;
+        void (GameManager::*Enter)();
+    } entries[] = {{"EnterTitle", &GameManager::EnterTitle},
+                   {"BackTitle", &GameManager::BackTitle}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.Name);
+        scene.reset();
+        ResetSingletons();
+        Boot();
+        Frames(1);
+        Tap(Button(Title().Button_Start));
+        Frames(2);
+        ASSERT_EQ(Position(), std::make_pair(1, 0));
+        Tap(Button(Title().Button_Start));
+        Frames(2);
+        ASSERT_TRUE(game->IsGameStart);
+        Title().Group.get()->SetAlpha(0);  // as the title section's fade left it
+
+        struct Seen {
+            bool Shown;
+            float Alpha;
+            bool Answering;
+            bool StartPending;
+        };
+        std::vector<Seen> atTitleSection;
+        transcript->AddObserver([&](const Transcript::Event& event) {
+            if (event.Name == "section" && event.Find("chapter")->Value == "0")
+                atTitleSection.push_back(
+                    {TitleShown(), TitleAlpha(), game->IsTitle(), game->IsGameStart});
+        });
+        (game->*entry.Enter)();
+        ASSERT_EQ(atTitleSection.size(), 1u);
+        EXPECT_TRUE(atTitleSection[0].Shown);
+        EXPECT_EQ(atTitleSection[0].Alpha, 1);
+        EXPECT_TRUE(atTitleSection[0].Answering);
+        EXPECT_FALSE(atTitleSection[0].StartPending);
+
+        Frames(3);
+        EXPECT_EQ(Position(), std::make_pair(0, 0));
+        EXPECT_TRUE(game->IsTitle());
+        Tap(Button(Title().Button_Start));
+        Frames(2);
+        EXPECT_EQ(Position(), std::make_pair(1, 0));
+    }
+}
+
 // The author's shortcut straight into the story: no title, no title music.
 TEST_F(GameManagerTest, SkipTitleToStartsTheStoryThereOnTheFirstFrame) {
     Boot();
