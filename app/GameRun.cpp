@@ -99,6 +99,8 @@ int RunGame(CommandLine options) {
                      "screenshots in "
                   << runFolder.string() << std::endl;
     }
+    // The player's saves live in the game's own folder of the user's data folder.
+    stage::SetStoreApplication(kGameName);
     if (!options.SavePath.empty()) stage::SetStorePath(options.SavePath);
 
     GameSessionDef def{.Platform = {.Display = headless ? stage::PlatformDisplay::Headless
