@@ -290,6 +290,38 @@ TEST_F(GameManagerTest, SkipTitleToStartsTheStoryThereOnTheFirstFrame) {
     EXPECT_EQ(events, (std::vector<std::string>{"save 2 3"}));
 }
 
+// A story scene opened without the normal boot builds what its timeline needs from the boot's
+// own steps: nothing of them leans on a game manager, the panel goes under its anchor, and the
+// runner waits for a story.
+TEST_F(GameManagerTest, TheBootStepsBuildAStandAloneStorySceneWithoutAGameManager) {
+    scene = std::make_unique<stage::Scene>();
+    stage::TweenSystem::Of(*scene);
+    ASSERT_NE(GameManager::CreateUIRoot(), nullptr);
+    ASSERT_NE(GameManager::CreateAudioManager(), nullptr);
+    stage::SceneObject* panel = GameManager::CreateNovelsPanel();
+    ASSERT_NE(panel, nullptr);
+    NovelsManager& runner = GameManager::CreateNovelsManager(*scene);
+    Frames(2);
+
+    EXPECT_FALSE(GameManager::HasInstance());
+    EXPECT_TRUE(AudioManager::HasInstance());
+    EXPECT_EQ(panel->Parent(), UIRoot::Instance()->Trans_NovelsPoint.get());
+    EXPECT_EQ(NovelsManager::Instance(), &runner);
+    EXPECT_EQ(runner.Object().Name(), "NovelsManager");
+    EXPECT_EQ(runner.Object().Parent(), nullptr);
+    EXPECT_FALSE(runner.MainCoroutine.IsRunning());
+    EXPECT_TRUE(logged.empty()) << logged[0];
+
+    // Without a UI root a panel still comes, at the scene root, and the boot says why.
+    scene = std::make_unique<stage::Scene>();
+    stage::SceneObject* loose = GameManager::CreateTitlePanel();
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->Parent(), nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("no anchor for \"Prefabs/UI/Novels/UITitlePanel\""), std::string::npos)
+        << logged[0];
+}
+
 TEST_F(GameManagerTest, MissingBootAssetsNamesEveryPathThatDoesNotLoadInBootOrder) {
     EXPECT_TRUE(GameManager::MissingBootAssets().empty());
 
