@@ -232,9 +232,9 @@ TEST_F(GameManagerTest, EnterTitleFromTheStoryStartsANewRunnerAndStopsNone) {
 TEST_F(GameManagerTest, EnteringTheTitleDropsAStaleStartAndIsReadyBeforeTheTitleSection) {
     const struct {
         const char* Name;
-        void (GameManager::*Enter)();
-    } entries[] = {{"EnterTitle", &GameManager::EnterTitle},
-                   {"BackTitle", &GameManager::BackTitle}};
+        void (*Enter)(GameManager& game);
+    } entries[] = {{"EnterTitle", [](GameManager& game) { game.EnterTitle(); }},
+                   {"BackTitle", [](GameManager& game) { game.BackTitle(); }}};
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.Name);
         scene.reset();
@@ -261,7 +261,7 @@ TEST_F(GameManagerTest, EnteringTheTitleDropsAStaleStartAndIsReadyBeforeTheTitle
                 atTitleSection.push_back(
                     {TitleShown(), TitleAlpha(), game->IsTitle(), game->IsGameStart});
         });
-        (game->*entry.Enter)();
+        entry.Enter(*game);
         ASSERT_EQ(atTitleSection.size(), 1u);
         EXPECT_TRUE(atTitleSection[0].Shown);
         EXPECT_EQ(atTitleSection[0].Alpha, 1);
