@@ -38,18 +38,16 @@ std::unique_ptr<BackgroundStore> BackgroundStore::Open(const std::filesystem::pa
                                       .Locked = LockedFile::ReadAround,
                                       .BusyTimeoutMilliseconds = kBusyMilliseconds,
                                   });
-    auto lasting = [&](StoreProblem problem, std::string message) {
+    // Opening said why already (in the log).
+    auto lasting = [&](StoreProblem problem) {
         store->_lasting = {problem, true};
-        store->_lastingMessage = std::move(message);
         return std::move(store);
     };
-    if (!opened.Store) return lasting(opened.Problem, opened.Error);
+    if (!opened.Store) return lasting(opened.Problem);
 
     // Writing over a file that could not be read would lose what it holds.
     std::optional<StoreEntries> entries = opened.Store->Entries();
-    if (!entries)
-        return lasting(StoreProblem::Unreadable,
-                       Str(Named(path), ": its entries cannot be read; nothing will be written"));
+    if (!entries) return lasting(StoreProblem::Unreadable);
     for (auto& [key, value] : *entries)
         store->_entries.emplace(std::move(key), std::move(value));
 
@@ -59,18 +57,11 @@ std::unique_ptr<BackgroundStore> BackgroundStore::Open(const std::filesystem::pa
         return store;
     }
     if (opened.Store->IsReadOnly()) {
-        std::string message =
-            Str(Named(path), ": ", opened.Store->ReadOnlyReason(), "; nothing will be written");
-        Log::Warning(message);
-        return lasting(StoreProblem::ReadOnly, std::move(message));
+        Log::Warning(
+            Str(Named(path), ": ", opened.Store->ReadOnlyReason(), "; nothing will be written"));
+        return lasting(StoreProblem::ReadOnly);
     }
     store->Start(std::move(opened.Store));
-    return store;
-}
-
-std::unique_ptr<BackgroundStore> BackgroundStore::InMemory(StoreProblem problem) {
-    std::unique_ptr<BackgroundStore> store(new BackgroundStore({}, {}));
-    if (problem != StoreProblem::None) store->_lasting = {problem, true};
     return store;
 }
 
@@ -121,14 +112,11 @@ void BackgroundStore::Apply(std::vector<StoreChange> changes) {
         }
     }
     if (!_thread.joinable() || _closed) {
+        // No writer: the store cannot write this session (it said why), or it was closed.
         _requested += changes.size();
-        if (_path.empty() && _lasting.Ok()) {
-            // A store with no file and nothing wrong has nowhere else to put a change.
-            _landed = _requested;
-        } else if (_closed && _lasting.Ok() && !changes.empty()) {
+        if (_closed && _lasting.Ok() && !changes.empty())
             Log::Error(Str(Named(_path), ": a change to '", changes[0].Key,
                            "' came after the store was closed; it is kept in memory only"));
-        }
         return;
     }
     Queue(std::move(changes));

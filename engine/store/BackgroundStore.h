@@ -58,10 +58,6 @@ class BackgroundStore {
 public:
     static std::unique_ptr<BackgroundStore> Open(const std::filesystem::path& path,
                                                  BackgroundStoreDef def = {});
-    // A store with no file: its changes last as long as the process. `problem` says why there
-    // is no file (a tool's scratch store has none).
-    static std::unique_ptr<BackgroundStore> InMemory(StoreProblem problem = StoreProblem::None);
-
     // Closes.
     ~BackgroundStore();
     BackgroundStore(const BackgroundStore&) = delete;
@@ -92,7 +88,6 @@ public:
     uint64_t Requested() const { return _requested; }
     uint64_t Landed() const { return _landed.load(); }
 
-    // The database file; empty for a store in memory.
     const std::filesystem::path& Path() const { return _path; }
 
 private:
@@ -122,7 +117,6 @@ private:
     const BackgroundStoreDef _def;
     std::map<std::string, std::string, std::less<>> _entries;
     StoreHealth _lasting;
-    std::string _lastingMessage;
     uint64_t _requested = 0;
     bool _closed = false;
 

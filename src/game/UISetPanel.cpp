@@ -98,8 +98,8 @@ void UISetPanel::Update() {
 
 void UISetPanel::OnDisable() {
     // A change made in the panel's last frame (the game quits, the panel is hidden) is written
-    // now rather than lost.
-    if (!_isChange) return;
+    // now rather than lost; a save owner already gone is not made again for it.
+    if (!_isChange || !SaveManager::HasInstance()) return;
     _isChange = false;
     SaveManager::Instance()->SaveSettings();
 }

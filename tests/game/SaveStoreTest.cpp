@@ -168,10 +168,11 @@ TEST_F(SaveStoreTest, BadSaveStoresPlayOnSayWhyAndKeepTheSave) {
         EXPECT_NE(run.Errors.find(database.string()), std::string::npos) << run.Errors;
         EXPECT_NE(run.Errors.find(c.Says), std::string::npos) << run.Errors;
         EXPECT_EQ(run.Continued(), c.Continues) << run.Transcript;
-        if (!c.Continues)
+        if (!c.Continues) {
             EXPECT_NE(run.Transcript.find("Button_Continue: the object is inactive"),
                       std::string::npos)
                 << run.Transcript;
+        }
         if (other) {
             // The other program's commit and the player's save are both there once it lets go.
             other->Quit();
