@@ -93,7 +93,15 @@ void UISetPanel::Start() {
 void UISetPanel::Update() {
     if (!_isChange) return;
     _isChange = false;
-    SaveManager::Instance()->Save();
+    SaveManager::Instance()->SaveSettings();
+}
+
+void UISetPanel::OnDisable() {
+    // A change made in the panel's last frame (the game quits, the panel is hidden) is written
+    // now rather than lost; a save owner already gone is not made again for it.
+    if (!_isChange || !SaveManager::HasInstance()) return;
+    _isChange = false;
+    SaveManager::Instance()->SaveSettings();
 }
 
 void UISetPanel::OnSkipChanged(bool isOn) {

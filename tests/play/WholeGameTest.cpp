@@ -179,8 +179,12 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    // The record under "Save", read from the database file itself.
+    // The record under "Save", read from the database file itself once the save owner's writer
+    // has acknowledged every write asked for.
     std::optional<SaveConfig> StoredRecord() {
+        if (SaveManager::HasInstance()) {
+            EXPECT_TRUE(SaveManager::Instance()->WaitForWrites());
+        }
         stage::StoreOpenResult opened =
             stage::KeyValueStore::Open(database, stage::UnreadableFile::Refuse);
         EXPECT_TRUE(opened.Store) << opened.Error;
