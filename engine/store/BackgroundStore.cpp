@@ -18,7 +18,7 @@ constexpr int kBusyMilliseconds = 250;
 constexpr std::chrono::milliseconds kFirstPause{50};
 constexpr std::chrono::milliseconds kLongestPause{1000};
 
-std::string Named(const std::filesystem::path& path) {
+std::string WriterNamed(const std::filesystem::path& path) {
     return path.empty() ? std::string("Store in memory") : Str("Store '", path.string(), "'");
 }
 
@@ -58,7 +58,7 @@ std::unique_ptr<BackgroundStore> BackgroundStore::Open(const std::filesystem::pa
     }
     if (opened.Store->IsReadOnly()) {
         Log::Warning(
-            Str(Named(path), ": ", opened.Store->ReadOnlyReason(), "; nothing will be written"));
+            Str(WriterNamed(path), ": ", opened.Store->ReadOnlyReason(), "; nothing will be written"));
         return lasting(StoreProblem::ReadOnly);
     }
     store->Start(std::move(opened.Store));
@@ -115,7 +115,7 @@ void BackgroundStore::Apply(std::vector<StoreChange> changes) {
         // No writer: the store cannot write this session (it said why), or it was closed.
         _requested += changes.size();
         if (_closed && _lasting.Ok() && !changes.empty())
-            Log::Error(Str(Named(_path), ": a change to '", changes[0].Key,
+            Log::Error(Str(WriterNamed(_path), ": a change to '", changes[0].Key,
                            "' came after the store was closed; it is kept in memory only"));
         return;
     }
@@ -181,7 +181,7 @@ void BackgroundStore::Close() {
     std::string keys;
     for (const auto& [key, pending] : _pending)
         keys += Str(keys.empty() ? "'" : ", '", key, "'");
-    Log::Error(Str(Named(_path), ": closed with changes that could not be written (",
+    Log::Error(Str(WriterNamed(_path), ": closed with changes that could not be written (",
                    _writer.Message, "); lost: ", keys));
 }
 
@@ -212,7 +212,7 @@ void BackgroundStore::LogWriterState() {
     if (state.Problem != StoreProblem::None)
         Log::Warning(Str(state.Message, "; the changes are kept and the writer goes on trying"));
     else
-        Log::Message(Str(Named(_path), ": writing again"));
+        Log::Message(Str(WriterNamed(_path), ": writing again"));
     _reportedProblem = state.Problem;
 }
 
@@ -225,7 +225,7 @@ StoreStatus BackgroundStore::Connect(std::unique_ptr<KeyValueStore>& connection)
                                                     .BusyTimeoutMilliseconds = kBusyMilliseconds});
         if (!opened.Store) return {opened.Error, opened.Problem};
         if (opened.Store->IsReadOnly())
-            return {Str(Named(_path), ": cannot write: ", opened.Store->ReadOnlyReason()),
+            return {Str(WriterNamed(_path), ": cannot write: ", opened.Store->ReadOnlyReason()),
                     StoreProblem::ReadOnly};
         connection = std::move(opened.Store);
     }
