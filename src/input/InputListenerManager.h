@@ -268,7 +268,6 @@ private:
     // Hit testing.
     void ForgetEarlierFrameHits();
     void ClearFrameHits();
-    void StepPhysicsWhenManual();
     void FindPriorityType(PriorityType priority, std::vector<stage::TypeId>& out);
     void FindPriorityType(PriorityType priority, std::vector<stage::SceneObject*>& out);
     void CollectHitObjects(std::vector<stage::SceneObject*>& out);
