@@ -30,22 +30,22 @@ protected:
 };
 
 // A marker with a value, to tell whose marker a look-up found.
-struct Tag {
+struct ValueMarker {
     int Value;
 };
-struct Other {};
+struct OtherMarker {};
 
 class MarkedBase {
-    NOVELS_CLASS_ATTRIBUTES(MarkedBase, AutoCreateSingletonAttribute{}, Tag{1})
+    NOVELS_CLASS_ATTRIBUTES(MarkedBase, AutoCreateSingletonAttribute{}, ValueMarker{1})
 };
 class Derived : public MarkedBase {};
 // Lists markers of its own: its base's are still its.
 class ListsItsOwn : public MarkedBase {
-    NOVELS_CLASS_ATTRIBUTES(ListsItsOwn, Tag{2})
+    NOVELS_CLASS_ATTRIBUTES(ListsItsOwn, ValueMarker{2})
 };
 class BelowListsItsOwn : public ListsItsOwn {};
 class ListsOtherMarkers : public BelowListsItsOwn {
-    NOVELS_CLASS_ATTRIBUTES(ListsOtherMarkers, Other{})
+    NOVELS_CLASS_ATTRIBUTES(ListsOtherMarkers, OtherMarker{})
 };
 
 class SingletonTest : public ::testing::Test {
@@ -85,17 +85,17 @@ TEST_F(SingletonTest, MarkersAreFoundOnBasesOnlyWhenInheriting) {
         const char* Class;
         bool AutoCreates;               // Check: the class or a base carries the marker
         bool MarkedItself;              // HasAttr without inheriting
-        std::optional<int> NearestTag;  // the first Tag, inheriting
-        std::optional<int> OwnTag;      // the first Tag, not inheriting
+        std::optional<int> NearestTag;  // the first ValueMarker, inheriting
+        std::optional<int> OwnTag;      // the first ValueMarker, not inheriting
     };
     auto row = []<typename T>(const char* name, std::type_identity<T>) {
-        auto value = [](std::optional<Tag> tag) {
+        auto value = [](std::optional<ValueMarker> tag) {
             return tag ? std::optional<int>(tag->Value) : std::nullopt;
         };
         return Row{name, AutoCreateSingletonAttribute::Check<T>(),
                    AttributeExt::HasAttr<AutoCreateSingletonAttribute, T>(false),
-                   value(AttributeExt::GetFirstAttr<Tag, T>(true)),
-                   value(AttributeExt::GetFirstAttr<Tag, T>(false))};
+                   value(AttributeExt::GetFirstAttr<ValueMarker, T>(true)),
+                   value(AttributeExt::GetFirstAttr<ValueMarker, T>(false))};
     };
     const Row rows[] = {
         row("MarkedBase", std::type_identity<MarkedBase>{}),

@@ -17,7 +17,7 @@ namespace {
 
 using testing::Probe;
 
-constexpr double kDt = 1.0 / 60;
+constexpr double kFrameDelta = 1.0 / 60;
 
 class GuardedTest : public ::testing::Test {
 protected:
@@ -51,13 +51,13 @@ protected:
         if (faultyHook) (*faulty).*faultyHook = std::move(fault);
         scene.CreateObject("Faulty", &stage).Attach(std::move(faulty));
         scene.CreateObject("After", &stage).AddBehaviour<Probe>(journal, "after");
-        scene.Frame(kDt);
-        scene.Frame(kDt);
+        scene.Frame(kFrameDelta);
+        scene.Frame(kFrameDelta);
         stage.SetActive(false);
         stage.SetActive(true);
-        scene.Frame(kDt);
+        scene.Frame(kFrameDelta);
         scene.Destroy(stage);
-        scene.Frame(kDt);
+        scene.Frame(kFrameDelta);
         return journal;
     }
 
@@ -127,8 +127,8 @@ TEST_F(GuardedTest, AnUpdateThatDestroysItsOwnObjectAndThenThrowsEndsOnlyThatBeh
         throw std::runtime_error("gone");
     };
     scene.CreateObject("After").AddBehaviour<Probe>(journal, "after");
-    scene.Frame(kDt);
-    scene.Frame(kDt);
+    scene.Frame(kFrameDelta);
+    scene.Frame(kFrameDelta);
 
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "faulty.Update"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "faulty.OnDestroy"), 1);
