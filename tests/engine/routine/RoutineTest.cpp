@@ -57,6 +57,11 @@ public:
         co_await NextFrame();
         throw std::runtime_error("the story broke");
     }
+    Routine DestroysItsHostThenThrows() {
+        co_await NextFrame();
+        GetScene().Destroy(Object());
+        throw std::runtime_error("the host is gone");
+    }
     Routine Catches() {
         try {
             co_await Throws();
@@ -205,8 +210,24 @@ TEST_F(RoutineTest, ExceptionReachesTheLogAsAnExceptionAndCanBeCaughtByTheParent
     EXPECT_FALSE(failing.IsRunning());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].second, LogKind::Exception);
-    EXPECT_THAT(lines[0].first, ::testing::HasSubstr("the story broke"));
+    EXPECT_EQ(lines[0].first, "a routine of Host on 'Host' threw: the story broke");
     EXPECT_THAT(TakeJournal(), ::testing::Contains("caught the story broke@1"));
+}
+
+// Destroying the host stops the routine inside its own step; what it throws next is not lost.
+TEST_F(RoutineTest, ExceptionAfterTheHostDestroyedItselfStillReachesTheLog) {
+    Log::SetEcho(false);
+    std::vector<std::string> lines;
+    auto hook = Log::AddHook(
+        [&](std::string_view message, std::string_view, LogKind) { lines.emplace_back(message); });
+    host.StartRoutine(host.DestroysItsHostThenThrows());
+    scene.Frame(kDt);
+    scene.Frame(kDt);
+    Log::RemoveHook(hook);
+    Log::SetEcho(true);
+
+    EXPECT_THAT(lines, ElementsAre("a routine of a destroyed behaviour threw: the host is gone"));
+    EXPECT_EQ(scene.GetScheduler().LiveCount(), 0u);
 }
 
 TEST_F(RoutineTest, StartingOnAnInactiveObjectIsAnErrorAndRunsNothing) {
