@@ -111,9 +111,9 @@ struct ContentTree {
     std::vector<std::filesystem::path> Media;  // images, sounds and fonts
 };
 
-// Every file under the root, following links that stay inside it (each linked folder once, so
-// that a link to an ancestor does not loop). A link that leaves the root is an error at the link:
-// the game refuses whatever is reached through it.
+// Every file under the root. A link to a folder is not followed: a folder inside the root is
+// linted where it really is, and one outside it is refused by the game. A link that leaves the
+// root, to a file or a folder, is an error at the link.
 ContentTree ContentFiles(std::vector<DataError>& errors) {
     ContentTree tree;
     const std::filesystem::path& root = ResourcePath::Root();
@@ -123,10 +123,8 @@ ContentTree ContentFiles(std::vector<DataError>& errors) {
         return tree;
     }
     std::map<std::string, std::string> media = MediaExtensions();
-    std::vector<std::filesystem::path> linkedFolders;
     using Iterator = std::filesystem::recursive_directory_iterator;
-    for (Iterator it(root, std::filesystem::directory_options::follow_directory_symlink, error);
-         !error && it != Iterator(); it.increment(error)) {
+    for (Iterator it(root, error); !error && it != Iterator(); it.increment(error)) {
         const std::filesystem::path& file = it->path();
         if (it->is_symlink(error)) {
             if (auto real = ResourcePath::OutsideRoot(file)) {
@@ -134,22 +132,7 @@ ContentTree ContentFiles(std::vector<DataError>& errors) {
                     {file.generic_string(), "",
                      Str("a link that leads outside the resource root (to ", real->generic_string(),
                          "): the game refuses what it reaches")});
-                it.disable_recursion_pending();
                 continue;
-            }
-            if (it->is_directory(error)) {
-                std::filesystem::path target = RealLocation(file);
-                bool seen = std::find(linkedFolders.begin(), linkedFolders.end(), target) !=
-                            linkedFolders.end();
-                std::filesystem::path home = RealLocation(file.parent_path());
-                bool ancestor = home.native().starts_with(target.native()) &&
-                                (home.native().size() == target.native().size() ||
-                                 home.native()[target.native().size()] == '/');
-                if (seen || ancestor) {
-                    it.disable_recursion_pending();
-                    continue;
-                }
-                linkedFolders.push_back(target);
             }
         }
         if (!it->is_regular_file(error)) continue;
@@ -165,6 +148,7 @@ ContentTree ContentFiles(std::vector<DataError>& errors) {
     std::sort(tree.Media.begin(), tree.Media.end());
     return tree;
 }
+
 LintFile ReadFile(const std::filesystem::path& path, std::vector<DataError>& errors) {
     LintFile file;
     file.File = path.generic_string();
@@ -285,8 +269,13 @@ LintResult Lint::Check() {
         }
 
         // Media nothing uses is dead weight in the game's files, or a name mistyped somewhere.
+        std::vector<std::filesystem::path> warned;
         for (const std::filesystem::path& file : tree.Media) {
-            if (run._used.contains(RealLocation(file))) continue;
+            std::filesystem::path real = RealLocation(file);
+            if (run._used.contains(real)) continue;
+            // A file seen again through a link inside the root is warned of once.
+            if (std::find(warned.begin(), warned.end(), real) != warned.end()) continue;
+            warned.push_back(real);
             LintFile unused;
             unused.File = file.generic_string();
             std::string path = ResourcePath::FromFile(file).value_or(unused.File);
