@@ -84,17 +84,10 @@ std::string FontFileProblem(std::span<const uint8_t> bytes) {
     return {};
 }
 
-void RegisterFontKind() {
-    if (Assets::HasLoader<Font>()) return;
-    Assets::Register<Font>("font", {".ttf", ".ttc", ".otf"}, [](const AssetFile& file) {
-        return Font::Open(file.File, std::string(file.Path));
-    });
-}
-
 // Text names its font by resource path: lint checks such paths against this kind and decodes
 // the fonts they name, and the default font the engine looks for by itself.
 const bool kFontKindRegistered = [] {
-    RegisterFontKind();
+    Font::RegisterAssetKind();
     Lint::AddEngineAsset("font", "Fonts/Default");
     return true;
 }();
@@ -151,8 +144,15 @@ std::shared_ptr<Font> Font::Default() {
     return nullptr;
 }
 
+void Font::RegisterAssetKind() {
+    if (Assets::HasLoader<Font>()) return;
+    Assets::Register<Font>("font", {".ttf", ".ttc", ".otf"}, [](const AssetFile& file) {
+        return Open(file.File, std::string(file.Path));
+    });
+}
+
 std::shared_ptr<Font> Font::Load(std::string_view path) {
-    RegisterFontKind();
+    RegisterAssetKind();
     return Assets::Load<Font>(path);
 }
 

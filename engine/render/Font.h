@@ -40,6 +40,9 @@ public:
     // OpenType font (or collection), is cut short or does not open is one data error naming the
     // file, and gives null.
     static std::shared_ptr<Font> Open(const std::filesystem::path& file, std::string name);
+    // Makes the "font" asset kind load through Open. Done when the program starts, in any program
+    // that links this module's fonts; calling it again does nothing.
+    static void RegisterAssetKind();
 
     const std::string& Name() const { return _name; }
     uint64_t Serial() const { return _serial; }

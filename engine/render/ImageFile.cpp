@@ -133,8 +133,9 @@ ImageHeader ReadPngHeader(std::span<const uint8_t> bytes) {
         std::string_view type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
         if (length > 0x7FFFFFFFu) return Refused(Str("its chunk at byte ", at, " is damaged"));
         if (bytes.size() - at - 8 < uint64_t(length) + 4)
-            return Refused(Str("it is truncated: its ", type, " chunk at byte ", at, " needs ",
-                               length + 12, " bytes and the file ends after ", bytes.size() - at));
+            return Refused(Str("it is truncated: its ", type, " chunk at byte ", at,
+                               " runs to byte ", uint64_t(at) + 12 + length,
+                               " and the file ends at byte ", bytes.size()));
         const uint8_t* data = &bytes[at + 8];
         if (first) {
             if (type != "IHDR" || length != 13)
