@@ -76,6 +76,8 @@ public:
                 char* buffer = ogg_sync_buffer(&_sync, kChunk);
                 in.read(buffer, kChunk);
                 long read = long(in.gcount());
+                if (read == 0 && !_streaming)
+                    return "it is truncated or damaged (not one whole Ogg page can be read)";
                 if (read == 0)
                     return Str("it is truncated (its stream ends within its Vorbis headers, after ",
                                headers, " of 3)");
