@@ -94,6 +94,14 @@ std::filesystem::path RealLocation(const std::filesystem::path& file) {
     return error ? file.lexically_normal() : real;
 }
 
+// The resource path of a file the walk over the root found, by its name there: a file that is a
+// link inside the root is known by its own name, not by its target's.
+std::string WalkedResourcePath(const std::filesystem::path& file) {
+    std::filesystem::path relative = file.lexically_relative(ResourcePath::Root());
+    if (relative.empty() || *relative.begin() == "..") return file.generic_string();
+    return relative.replace_extension().generic_string();
+}
+
 // The extensions of the kinds whose files are not JSON (images, sounds, fonts), and their kind.
 std::map<std::string, std::string> MediaExtensions() {
     std::map<std::string, std::string> media;
@@ -152,7 +160,7 @@ ContentTree ContentFiles(std::vector<DataError>& errors) {
 LintFile ReadFile(const std::filesystem::path& path, std::vector<DataError>& errors) {
     LintFile file;
     file.File = path.generic_string();
-    file.Path = ResourcePath::FromFile(path).value_or(file.File);
+    file.Path = WalkedResourcePath(path);
     std::optional<Json> document = ReadJsonFile(file.File, errors);
     if (!document) return file;
 
@@ -278,7 +286,7 @@ LintResult Lint::Check() {
             warned.push_back(real);
             LintFile unused;
             unused.File = file.generic_string();
-            std::string path = ResourcePath::FromFile(file).value_or(unused.File);
+            std::string path = WalkedResourcePath(file);
             std::string kind = media.at(file.extension().string());
             ResourceLookup wins = ResourcePath::Locate(path, Assets::Extensions(kind));
             if (wins && RealLocation(wins.File) != RealLocation(file) &&

@@ -90,10 +90,11 @@ std::shared_ptr<Sprite> Sprite::FromFile(const std::filesystem::path& file, std:
     if (!decoded) return refuse(Str("it cannot be decoded (", IMG_GetError(), ")"));
     // The declared size is read the way the decoder reads it; should the two ever differ, the
     // limit still holds for what was made.
-    if (decoded->w > ImageLimits::MaxSide || decoded->h > ImageLimits::MaxSide) {
+    if (int width = decoded->w, height = decoded->h;
+        width > ImageLimits::MaxSide || height > ImageLimits::MaxSide) {
         SDL_FreeSurface(decoded);
-        return refuse(Str("it decodes to ", decoded->w, "x", decoded->h,
-                          " pixels; images are at most ", ImageLimits::MaxSide, " pixels a side"));
+        return refuse(Str("it decodes to ", width, "x", height, " pixels; images are at most ",
+                          ImageLimits::MaxSide, " pixels a side"));
     }
     // One pixel format for every sprite keeps uploads and colour handling uniform.
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
