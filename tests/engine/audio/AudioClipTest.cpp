@@ -107,6 +107,13 @@ TEST_F(AudioClipTest, ABadFileIsOneErrorNamingItAndStaysNone) {
     WriteSound("Sound/Empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 0);
     WriteSound("Sound/Surround.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 22050, 0.1);
     std::ofstream(_root / "Sound/Text.ogg") << "ChapterIndex=1, not a sound";
+    // Cut inside the Vorbis headers (the first page holds the identification header, the next
+    // ones a few kilobytes of setup): where libsndfile's failed open would leak the decoder's
+    // setup, which the sanitizer build's leak check would report.
+    for (const auto& [name, keep] :
+         {std::pair{"Sound/CutInId.ogg", 40}, {"Sound/CutInSetup.ogg", 2000}})
+        fs::resize_file(WriteSound(name, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050, 1.0), keep);
+    std::ofstream(_root / "Sound/OggNoise.ogg") << "OggS" << std::string(3000, '\x5a');
 
     const struct {
         const char* Path;
@@ -118,6 +125,9 @@ TEST_F(AudioClipTest, ABadFileIsOneErrorNamingItAndStaysNone) {
         {"Sound/Empty", "Sound/Empty.wav", "no samples"},
         {"Sound/Surround", "Sound/Surround.wav", "3 channels"},
         {"Sound/Text", "Sound/Text.ogg", "not audio"},
+        {"Sound/CutInId", "Sound/CutInId.ogg", "not one whole Ogg page"},
+        {"Sound/CutInSetup", "Sound/CutInSetup.ogg", "within its Vorbis headers, after 1 of 3"},
+        {"Sound/OggNoise", "Sound/OggNoise.ogg", "not one whole Ogg page"},
         {"Sound/Missing", "Sound/Missing", "No clip"},
     };
     for (const auto& c : cases) {
