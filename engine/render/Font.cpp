@@ -15,6 +15,7 @@
 #include "engine/data/DataError.h"
 #include "engine/data/Lint.h"
 #include "engine/data/ResourcePath.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/TextureCache.h"
 
 namespace stage {
@@ -40,11 +41,6 @@ bool EnsureTtf() {
     return ready;
 }
 
-uint32_t BigEndian32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
-           uint32_t(bytes[3]);
-}
-
 // Why one font's table directory (at `at`) does not fit in the file, or empty.
 std::string TableProblem(std::span<const uint8_t> bytes, size_t at) {
     if (bytes.size() < 12 || at > bytes.size() - 12)
@@ -56,7 +52,7 @@ std::string TableProblem(std::span<const uint8_t> bytes, size_t at) {
     for (size_t i = 0; i < tables; ++i) {
         const uint8_t* record = &bytes[at + 12 + i * 16];
         std::string_view tag(reinterpret_cast<const char*>(record), 4);
-        uint64_t end = uint64_t(BigEndian32(record + 8)) + BigEndian32(record + 12);
+        uint64_t end = uint64_t(ReadBigEndian32(record + 8)) + ReadBigEndian32(record + 12);
         if (end > bytes.size())
             return Str("it is truncated: its '", tag, "' table ends at byte ", end,
                        " and the file at ", bytes.size());
@@ -69,16 +65,16 @@ std::string TableProblem(std::span<const uint8_t> bytes, size_t at) {
 // inside the file.
 std::string FontFileProblem(std::span<const uint8_t> bytes) {
     if (bytes.size() < 12) return "it is not a TrueType or OpenType font (it is too short)";
-    uint32_t tag = BigEndian32(bytes.data());
+    uint32_t tag = ReadBigEndian32(bytes.data());
     constexpr uint32_t kTrueType = 0x00010000, kOpenType = 0x4F54544F /* OTTO */,
                        kApple = 0x74727565 /* true */, kCollection = 0x74746366 /* ttcf */;
     if (tag == kTrueType || tag == kOpenType || tag == kApple) return TableProblem(bytes, 0);
     if (tag != kCollection) return "it is not a TrueType or OpenType font";
-    uint64_t fonts = BigEndian32(&bytes[8]);
+    uint64_t fonts = ReadBigEndian32(&bytes[8]);
     if (fonts == 0) return "it is a font collection without fonts";
     if ((bytes.size() - 12) / 4 < fonts) return "it is truncated: its list of fonts is cut off";
     for (uint64_t i = 0; i < fonts; ++i)
-        if (std::string problem = TableProblem(bytes, BigEndian32(&bytes[12 + i * 4]));
+        if (std::string problem = TableProblem(bytes, ReadBigEndian32(&bytes[12 + i * 4]));
             !problem.empty())
             return problem;
     return {};

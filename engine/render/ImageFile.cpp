@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-uint32_t BigEndian32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
-           uint32_t(bytes[3]);
-}
-
 ImageHeader Refused(std::string problem) {
     ImageHeader header;
     header.Problem = std::move(problem);
@@ -129,7 +124,7 @@ ImageHeader ReadPngHeader(std::span<const uint8_t> bytes) {
         if (bytes.size() - at < 8)
             return Refused(Str("it is truncated: its data ends at byte ", bytes.size(),
                                " before the end of the image (the IEND chunk)"));
-        uint32_t length = BigEndian32(&bytes[at]);
+        uint32_t length = ReadBigEndian32(&bytes[at]);
         std::string_view type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
         if (length > 0x7FFFFFFFu) return Refused(Str("its chunk at byte ", at, " is damaged"));
         if (bytes.size() - at - 8 < uint64_t(length) + 4)
@@ -140,8 +135,8 @@ ImageHeader ReadPngHeader(std::span<const uint8_t> bytes) {
         if (first) {
             if (type != "IHDR" || length != 13)
                 return Refused("it is damaged: a PNG starts with its IHDR chunk");
-            header.Width = int(std::min<uint32_t>(BigEndian32(data), 1u << 30));
-            header.Height = int(std::min<uint32_t>(BigEndian32(data + 4), 1u << 30));
+            header.Width = int(std::min<uint32_t>(ReadBigEndian32(data), 1u << 30));
+            header.Height = int(std::min<uint32_t>(ReadBigEndian32(data + 4), 1u << 30));
             first = false;
         }
         if (type == "IEND") break;

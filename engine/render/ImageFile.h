@@ -6,6 +6,12 @@
 
 namespace stage {
 
+// A 32-bit big-endian number at `bytes`, as PNG chunks and font tables store their lengths.
+inline uint32_t ReadBigEndian32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
+           uint32_t(bytes[3]);
+}
+
 // What a sprite's file may be. A decoded image takes 4 bytes a pixel, so a small file that
 // declares a huge canvas would take gigabytes (20000x20000 is 1.6 GB, and more while it is
 // converted), and a huge SVG stalls the frame that first draws it for many seconds. Both are
