@@ -1,4 +1,6 @@
 #include "engine/store/KeyValueStore.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,8 +14,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "engine/core/Log.h"
 
 namespace {
 
@@ -32,21 +32,6 @@ void WriteFile(const fs::path& path, std::string_view text) {
 // A fresh folder per test, and the log lines written while the test runs.
 class KeyValueStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stage-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _folder = pattern;
-        Log::SetEcho(false);
-        _hook = Log::AddHook([this](std::string_view message, std::string_view, LogKind kind) {
-            _lines.push_back({kind, std::string(message)});
-        });
-    }
-    void TearDown() override {
-        Log::RemoveHook(_hook);
-        Log::SetEcho(true);
-        fs::remove_all(_folder);
-    }
-
     fs::path File(std::string_view name = "save.db") const { return _folder / name; }
 
     std::unique_ptr<KeyValueStore> OpenOrFail(const fs::path& path) {
@@ -55,16 +40,8 @@ protected:
         return std::move(opened.Store);
     }
 
-    int CountLines(LogKind kind) const {
-        int count = 0;
-        for (const auto& line : _lines)
-            count += line.first == kind;
-        return count;
-    }
-
-    fs::path _folder;
-    std::vector<std::pair<LogKind, std::string>> _lines;
-    Log::HookId _hook = 0;
+    testsupport::TempFolder _folder{"stage-store"};
+    testsupport::LogCapture _log;
 };
 
 TEST_F(KeyValueStoreTest, SetGetHasDeleteAndOverwrite) {
@@ -84,7 +61,7 @@ TEST_F(KeyValueStoreTest, SetGetHasDeleteAndOverwrite) {
     EXPECT_EQ(store->Get("Save"), std::nullopt);
     EXPECT_TRUE(store->Delete("Save")) << "deleting a missing key is not an error";
     EXPECT_EQ(store->Get("Other"), "kept");
-    EXPECT_TRUE(_lines.empty());
+    EXPECT_TRUE(_log.Lines().empty()) << _log.All();
 }
 
 TEST_F(KeyValueStoreTest, ValuesAndKeysRoundTripByteForByteAcrossAReopen) {
@@ -121,12 +98,12 @@ TEST_F(KeyValueStoreTest, PlacesThatCannotHoldAStoreAreReportedByPath) {
         {File("folder.db"), "is a folder"},
     };
     for (const auto& c : cases) {
-        _lines.clear();
+        _log.Clear();
         StoreOpenResult opened = KeyValueStore::Open(c.Path);
         EXPECT_FALSE(opened.Store);
         EXPECT_NE(opened.Error.find(c.Path.string()), std::string::npos) << opened.Error;
         EXPECT_NE(opened.Error.find(c.Says), std::string::npos) << opened.Error;
-        ASSERT_EQ(CountLines(LogKind::Error), 1);
+        ASSERT_EQ(_log.Count(LogKind::Error), 1);
     }
 }
 
@@ -151,22 +128,22 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsNeverOverwritten) {
         fs::path path = File("unreadable.db");
         fs::remove(path);
         WriteFile(path, content);
-        _lines.clear();
+        _log.Clear();
         StoreOpenResult refused = KeyValueStore::Open(path);
         EXPECT_FALSE(refused.Store);
         EXPECT_NE(refused.Error.find(path.string()), std::string::npos) << refused.Error;
         EXPECT_NE(refused.Error.find("not a readable database"), std::string::npos)
             << refused.Error;
         EXPECT_EQ(ReadFile(path), content);
-        EXPECT_EQ(CountLines(LogKind::Error), 1);
+        EXPECT_EQ(_log.Count(LogKind::Error), 1);
 
         // Set aside: the old bytes are kept beside it and a fresh store works.
-        _lines.clear();
+        _log.Clear();
         StoreOpenResult fresh = KeyValueStore::Open(path, UnreadableFile::SetAside);
         ASSERT_TRUE(fresh.Store) << fresh.Error;
         EXPECT_EQ(ReadFile(path.string() + ".unreadable"), content);
-        EXPECT_EQ(CountLines(LogKind::Warning), 1);
-        EXPECT_NE(_lines.at(0).second.find(".unreadable"), std::string::npos);
+        EXPECT_EQ(_log.Count(LogKind::Warning), 1);
+        EXPECT_NE(_log.Lines().at(0).Message.find(".unreadable"), std::string::npos);
         EXPECT_TRUE(fresh.Store->Set("Save", "new"));
         fresh.Store.reset();
         fs::remove(path.string() + ".unreadable");
@@ -265,7 +242,7 @@ TEST_F(KeyValueStoreTest, AWriterKilledAtAnyMomentLeavesACompleteCommittedRecord
         long n = ParseRecord(*stored);
         EXPECT_GE(n, acknowledged) << "round " << round << ": a committed write was lost";
     }
-    EXPECT_TRUE(_lines.empty()) << _lines.front().second;
+    EXPECT_TRUE(_log.Lines().empty()) << _log.All();
 }
 
 TEST(StoreInMemoryTest, WorksWithoutAFile) {

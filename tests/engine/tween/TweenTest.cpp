@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -231,19 +231,13 @@ TEST_F(TweenTest, CompletionActionsCanStartAndKillTweens) {
 }
 
 TEST_F(TweenTest, AThrowingSetterEndsItsTweenAndIsLogged) {
-    Log::SetEcho(false);
-    int exceptions = 0;
-    Log::HookId hook = Log::AddHook([&](std::string_view, std::string_view, LogKind kind) {
-        if (kind == LogKind::Exception) ++exceptions;
-    });
+    testsupport::LogCapture log;
     TweenDef def = Def(1, 1);
     def.Setter = [](float) { throw std::runtime_error("broken"); };
     TweenHandle handle = Tween::To(std::move(def));
     TweenHandle fine = Tween::To(Def(1, 1));
     Frames(2);
-    Log::RemoveHook(hook);
-    Log::SetEcho(true);
-    EXPECT_EQ(exceptions, 1);
+    EXPECT_EQ(log.Count(LogKind::Exception), 1) << log.All();
     EXPECT_FALSE(handle.IsActive());
     EXPECT_TRUE(fine.IsActive());
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "tests/engine/ui/UITestScene.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -106,16 +106,10 @@ TEST_F(EventSystemTest, AThrowingReactionIsLoggedAndTheFrameGoesOn) {
     SceneObject& object = world.Add("Bad", {960, 540}, {200, 200});
     object.AddBehaviour<Thrower>();
     object.AddBehaviour<Recorder>(journal);
-    Log::SetEcho(false);
-    int exceptions = 0;
-    auto hook = Log::AddHook([&](std::string_view, std::string_view, LogKind kind) {
-        exceptions += kind == LogKind::Exception;
-    });
+    testsupport::LogCapture log;
     world.Play("0.05 tap 960 540\n");
     world.Frames(3);
-    Log::RemoveHook(hook);
-    Log::SetEcho(true);
-    EXPECT_EQ(exceptions, 1);
+    EXPECT_EQ(log.Count(LogKind::Exception), 1) << log.All();
     EXPECT_EQ(journal, (Journal{"Bad.down@960", "Bad.up@960", "Bad.click@960"}));
 }
 
