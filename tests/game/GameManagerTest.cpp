@@ -54,7 +54,7 @@ TEST_F(GameManagerTest, BootBuildsInItsBindingOrderAndShowsNothingUntilTheFirstF
     EXPECT_FALSE(Button(Title().Button_Continue).ActiveSelf());
     EXPECT_EQ(Runner(), nullptr);
     EXPECT_TRUE(events.empty());
-    EXPECT_TRUE(logged.empty()) << logged[0];
+    EXPECT_TRUE(Logged().empty()) << log.All();
 }
 
 TEST_F(GameManagerTest, ContinueIsShownOnlyWhenTheStoreHoldsASave) {
@@ -242,7 +242,7 @@ TEST_F(GameManagerTest, SkipTitleToStartsTheStoryThereOnTheFirstFrame) {
 TEST_F(GameManagerTest, MissingBootAssetsNamesEveryPathThatDoesNotLoadInBootOrder) {
     EXPECT_TRUE(GameManager::MissingBootAssets().empty());
 
-    stage::ResourcePath::SetRoot(folder);
+    stage::ResourcePath::SetRoot(folder.Path());
     stage::Assets::ClearCache();
     ResetSingletons();
     EXPECT_EQ(GameManager::MissingBootAssets(),
