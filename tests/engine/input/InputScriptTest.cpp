@@ -147,6 +147,19 @@ TEST(InputScriptTest, AfterLinesReadTheirConditionsAndRestartTheClock) {
     }
 }
 
+// An `after` without a time waits from the very time of the line before it, however many digits
+// that time has.
+TEST(InputScriptTest, AnAfterWithoutATimeTakesThePreviousTimeExactly) {
+    for (const char* time : {"1.0000005", "1234567.5", "0.30000000000000004", "1e-7"}) {
+        std::vector<InputScriptError> errors;
+        InputScript script =
+            InputScript::Parse(std::string(time) + " tap 1 1\nafter title\n", errors);
+        ASSERT_TRUE(errors.empty()) << errors[0].Describe("s");
+        ASSERT_EQ(script.Actions().size(), 2u) << time;
+        EXPECT_EQ(script.Actions()[1].Time, script.Actions()[0].Time) << time;
+    }
+}
+
 TEST(InputScriptTest, AnUnreadableFileIsOneError) {
     std::vector<InputScriptError> errors;
     InputScript script = InputScript::Load("no/such/script.txt", errors);
