@@ -18,9 +18,9 @@ LogCapture::LogCapture() {
         if (liveCaptures++ == 0) stage::Log::SetEcho(false);
     }
     _hook = stage::Log::AddHook(
-        [this](std::string_view message, std::string_view, stage::LogKind kind) {
-            std::lock_guard lock(_mutex);
-            _lines.push_back({kind, std::string(message)});
+        [captured = _captured](std::string_view message, std::string_view, stage::LogKind kind) {
+            std::lock_guard lock(captured->Mutex);
+            captured->Lines.push_back({kind, std::string(message)});
         });
 }
 
@@ -31,51 +31,48 @@ LogCapture::~LogCapture() {
 }
 
 std::vector<LogCapture::Line> LogCapture::Lines() const {
-    std::lock_guard lock(_mutex);
-    return _lines;
+    std::lock_guard lock(_captured->Mutex);
+    return _captured->Lines;
 }
 
 std::vector<std::string> LogCapture::Messages() const {
-    std::lock_guard lock(_mutex);
     std::vector<std::string> out;
-    for (const Line& line : _lines)
+    for (const Line& line : Lines())
         out.push_back(line.Message);
     return out;
 }
 
 std::vector<std::string> LogCapture::Messages(std::initializer_list<stage::LogKind> kinds) const {
-    std::lock_guard lock(_mutex);
     std::vector<std::string> out;
-    for (const Line& line : _lines)
+    for (const Line& line : Lines())
         if (std::find(kinds.begin(), kinds.end(), line.Kind) != kinds.end())
             out.push_back(line.Message);
     return out;
 }
 
 int LogCapture::Count(stage::LogKind kind) const {
-    std::lock_guard lock(_mutex);
-    return int(std::count_if(_lines.begin(), _lines.end(),
+    const std::vector<Line> lines = Lines();
+    return int(std::count_if(lines.begin(), lines.end(),
                              [kind](const Line& line) { return line.Kind == kind; }));
 }
 
 int LogCapture::Mentioning(std::string_view text) const {
-    std::lock_guard lock(_mutex);
-    return int(std::count_if(_lines.begin(), _lines.end(), [text](const Line& line) {
+    const std::vector<Line> lines = Lines();
+    return int(std::count_if(lines.begin(), lines.end(), [text](const Line& line) {
         return line.Message.find(text) != std::string::npos;
     }));
 }
 
 int LogCapture::Mentioning(stage::LogKind kind, std::string_view text) const {
-    std::lock_guard lock(_mutex);
-    return int(std::count_if(_lines.begin(), _lines.end(), [kind, text](const Line& line) {
+    const std::vector<Line> lines = Lines();
+    return int(std::count_if(lines.begin(), lines.end(), [kind, text](const Line& line) {
         return line.Kind == kind && line.Message.find(text) != std::string::npos;
     }));
 }
 
 std::string LogCapture::All() const {
-    std::lock_guard lock(_mutex);
     std::string out;
-    for (const Line& line : _lines)
+    for (const Line& line : Lines())
         out.append("[")
             .append(stage::LogKindName(line.Kind))
             .append("] ")
@@ -85,8 +82,8 @@ std::string LogCapture::All() const {
 }
 
 void LogCapture::Clear() {
-    std::lock_guard lock(_mutex);
-    _lines.clear();
+    std::lock_guard lock(_captured->Mutex);
+    _captured->Lines.clear();
 }
 
 }  // namespace testsupport

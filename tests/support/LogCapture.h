@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -43,8 +44,14 @@ public:
     void Clear();
 
 private:
-    mutable std::mutex _mutex;
-    std::vector<Line> _lines;
+    struct Captured {
+        std::mutex Mutex;
+        std::vector<Line> Lines;
+    };
+
+    // Shared with the hook: the log calls a copy of its hooks outside its lock, so a line
+    // logged on another thread may still arrive after the capture has gone.
+    std::shared_ptr<Captured> _captured = std::make_shared<Captured>();
     stage::Log::HookId _hook = 0;
 };
 
