@@ -59,10 +59,10 @@ TEST_F(SaveManagerTest, FreshTimingsAreTruncated32BitProducts) {
         EXPECT_EQ(fresh.CharSpeed, c.ExpectedSpeed) << c.CharSpeed;
         EXPECT_EQ(fresh.ForceTextWait, c.ExpectedWait) << c.ForceTextWait;
     }
-    EXPECT_EQ(logged.size(), 2u);
+    EXPECT_EQ(Logged().size(), 2u);
     // No configuration at all: the class defaults, and a warning naming the asset.
     EXPECT_EQ(SaveManager::FreshRecord(nullptr), Record(0, 0, 100, 20, 500, false));
-    EXPECT_THAT(logged.back(), HasSubstr("Config/GlobalConfig"));
+    EXPECT_THAT(Logged().back(), HasSubstr("Config/GlobalConfig"));
 }
 
 TEST_F(SaveManagerTest, ACheckpointIsReadBackExactlyAfterARestart) {
@@ -85,7 +85,7 @@ TEST_F(SaveManagerTest, ACheckpointIsReadBackExactlyAfterARestart) {
                                                     "CharSpeed", "ForceTextWait", "IsSkip"));
     EXPECT_TRUE(stored["SectionIndex"].is_number_integer());
     EXPECT_TRUE(stored["IsSkip"].is_boolean());
-    EXPECT_THAT(logged, testing::IsEmpty());
+    EXPECT_THAT(Logged(), testing::IsEmpty());
 }
 
 TEST_F(SaveManagerTest, LoadReplacesTheRecordObject) {
@@ -103,23 +103,23 @@ TEST_F(SaveManagerTest, MissingKeysReadAsZeroOrFalse) {
     Store(R"({"ChapterIndex": 2, "SectionIndex": 1, "CharSpeed": 30, "ForceTextWait": 400})");
     SaveManager& saves = *SaveManager::Instance();
     EXPECT_EQ(*saves.Cfg, Record(2, 1, 0, 30, 400, false)) << Describe(*saves.Cfg);
-    EXPECT_THAT(logged, testing::IsEmpty());
+    EXPECT_THAT(Logged(), testing::IsEmpty());
 }
 
 TEST_F(SaveManagerTest, AnUnreadableRecordIsKeptAsideAndCountsAsNone) {
     const char* texts[] = {"{\"ChapterIndex\": 1,", "[1, 2]", "\"Save\"", "", "null"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        logged.clear();
+        log.Clear();
         SaveManager::DestroyInstance();
         Store(text);
         SaveManager& saves = *SaveManager::CreateInstance();
         EXPECT_EQ(*saves.Cfg, Record(0, 0, 100, 250, 750, false)) << Describe(*saves.Cfg);
         EXPECT_FALSE(saves.IsHasSave());
         EXPECT_EQ(saves.Store().Get("Save.unreadable"), std::optional<std::string>(text));
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_THAT(logged[0], HasSubstr("\"Save\""));
-        EXPECT_THAT(logged[0], HasSubstr("\"Save.unreadable\""));
+        ASSERT_EQ(Logged().size(), 1u);
+        EXPECT_THAT(Logged()[0], HasSubstr("\"Save\""));
+        EXPECT_THAT(Logged()[0], HasSubstr("\"Save.unreadable\""));
     }
 }
 
@@ -146,14 +146,14 @@ TEST_F(SaveManagerTest, ValuesOutOfRangeTakeTheFreshDefaultsEachWithAWarning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Stored);
-        logged.clear();
+        log.Clear();
         SaveManager::DestroyInstance();
         Store(c.Stored);
         SaveManager& saves = *SaveManager::CreateInstance();
         EXPECT_EQ(*saves.Cfg, c.Expected) << Describe(*saves.Cfg);
         EXPECT_TRUE(saves.IsHasSave());
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_THAT(logged[0], HasSubstr(c.Field));
+        ASSERT_EQ(Logged().size(), 1u);
+        EXPECT_THAT(Logged()[0], HasSubstr(c.Field));
     }
 }
 
@@ -188,12 +188,12 @@ TEST_F(SaveManagerTest, AFreshRecordTakesTheSettingsKeptOnTheirOwn) {
         SCOPED_TRACE(c.Stored);
         SaveManager::DestroyInstance();
         std::filesystem::remove(database);
-        logged.clear();
+        log.Clear();
         Store(c.Stored, SaveManager::SettingsKey);
         SaveManager& saves = *SaveManager::CreateInstance();
         EXPECT_EQ(*saves.Cfg, c.Expected) << Describe(*saves.Cfg);
         EXPECT_FALSE(saves.IsHasSave());
-        EXPECT_EQ(logged.size(), c.Warnings) << (logged.empty() ? "" : logged.front());
+        EXPECT_EQ(Logged().size(), c.Warnings) << (Logged().empty() ? "" : Logged().front());
     }
 }
 

@@ -97,8 +97,8 @@ TEST_F(SaveNoticeTest, ALockedStoreHoldsNoFrameAndTheNoticeComesAfterItsDelay) {
                           .CharSpeed = 20,
                           .ForceTextWait = 500,
                           .IsSkip = false}));
-    ASSERT_EQ(logged.size(), 1u) << "one warning for the whole wait, no error";
-    EXPECT_NE(logged[0].find("locked"), std::string::npos) << logged[0];
+    ASSERT_EQ(Logged().size(), 1u) << "one warning for the whole wait, no error";
+    EXPECT_NE(Logged()[0].find("locked"), std::string::npos) << Logged()[0];
 }
 
 // Another program's database: nothing of this session can be saved, which the notice says at
@@ -119,8 +119,8 @@ TEST_F(SaveNoticeTest, WhenNothingCanBeSavedTheNoticeShowsAtOnce) {
     EXPECT_FALSE(UITitlePanel::Instance()->Button_Continue.get()->Object().ActiveSelf());
     EXPECT_FALSE(SaveManager::Instance()->Save());
     EXPECT_EQ(storetest::ReadBytes(database), bytes);
-    ASSERT_FALSE(logged.empty());
-    EXPECT_NE(logged[0].find(database.string()), std::string::npos) << logged[0];
+    ASSERT_FALSE(Logged().empty());
+    EXPECT_NE(Logged()[0].find(database.string()), std::string::npos) << Logged()[0];
 }
 
 }  // namespace

@@ -331,7 +331,7 @@ TEST_F(UISetPanelAcrossLaunchesTest, TheEndOfTheStoryKeepsThePlayersSettings) {
                                                                      .CharSpeed = 50,
                                                                      .ForceTextWait = 1000,
                                                                      .IsSkip = false}));
-    EXPECT_TRUE(logged.empty()) << logged.front();
+    EXPECT_TRUE(Logged().empty()) << Logged().front();
 }
 
 // A change made in the panel's last frame is written when the panel goes, not lost with it.

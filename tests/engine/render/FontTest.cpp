@@ -1,4 +1,5 @@
 #include "engine/render/Font.h"
+#include "tests/support/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "engine/data/DataError.h"
 #include "engine/data/ResourcePath.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -87,15 +89,15 @@ TEST_F(FontFileTest, ABrokenFontIsOneErrorNamingTheFile) {
 // system's font.
 TEST_F(FontFileTest, ABrokenDefaultFontFallsBackToTheSystemFont) {
     Write("Fonts/Default.ttf", _font.substr(0, _font.size() - 100));
-    test::ErrorLog log;
+    testsupport::LogCapture log;
     std::shared_ptr<Font> font = Font::Default();
     ASSERT_TRUE(font);
     EXPECT_EQ(font->Name(), kSystemFont.string());
     EXPECT_GT(font->Advance(U'A', 20), 0);
     EXPECT_EQ(Font::Default(), font);
-    ASSERT_EQ(log.Errors.size(), 1u) << ::testing::PrintToString(log.Errors);
-    EXPECT_THAT(log.Errors[0], HasSubstr((_root / "Fonts/Default.ttf").generic_string()));
-    EXPECT_THAT(log.Errors[0], HasSubstr("truncated"));
+    ASSERT_EQ(log.Errors().size(), 1u) << ::testing::PrintToString(log.Errors());
+    EXPECT_THAT(log.Errors()[0], HasSubstr((_root / "Fonts/Default.ttf").generic_string()));
+    EXPECT_THAT(log.Errors()[0], HasSubstr("truncated"));
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
-#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -195,22 +195,16 @@ TEST_F(RoutineTest, RoutineThatDestroysItsOwnHostEndsCleanly) {
 }
 
 TEST_F(RoutineTest, ExceptionReachesTheLogAsAnExceptionAndCanBeCaughtByTheParent) {
-    Log::SetEcho(false);
-    std::vector<std::pair<std::string, LogKind>> lines;
-    auto hook = Log::AddHook([&](std::string_view message, std::string_view, LogKind kind) {
-        lines.emplace_back(std::string(message), kind);
-    });
-
+    testsupport::LogCapture log;
     RoutineHandle failing = host.StartRoutine(host.Throws());
     host.StartRoutine(host.Catches());
     scene.Frame(kDt);
-    Log::RemoveHook(hook);
-    Log::SetEcho(true);
 
     EXPECT_FALSE(failing.IsRunning());
+    const std::vector<testsupport::LogCapture::Line> lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].second, LogKind::Exception);
-    EXPECT_EQ(lines[0].first, "a routine of Host on 'Host' threw: the story broke");
+    EXPECT_EQ(lines[0].Kind, LogKind::Exception);
+    EXPECT_EQ(lines[0].Message, "a routine of Host on 'Host' threw: the story broke");
     EXPECT_THAT(TakeJournal(), ::testing::Contains("caught the story broke@1"));
 }
 
@@ -231,10 +225,9 @@ TEST_F(RoutineTest, ExceptionAfterTheHostDestroyedItselfStillReachesTheLog) {
 }
 
 TEST_F(RoutineTest, StartingOnAnInactiveObjectIsAnErrorAndRunsNothing) {
-    Log::SetEcho(false);
+    testsupport::LogCapture quiet;
     host.Object().SetActive(false);
     RoutineHandle handle = host.StartRoutine(host.Frames(1));
-    Log::SetEcho(true);
     EXPECT_FALSE(handle.IsRunning());
     EXPECT_TRUE(TakeJournal().empty());
 }

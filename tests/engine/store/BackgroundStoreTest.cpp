@@ -41,7 +41,7 @@ TEST_F(BackgroundStoreTest, ReadsSeeEachChangeAtOnceAndTheFileGetsTheNewestOfEac
     EXPECT_EQ(store->Landed(), 6u);
     EXPECT_TRUE(store->Health().Ok());
     EXPECT_EQ(InTheFile(File()), (StoreEntries{{"a", "3"}, {"c", "1"}, {"kept", "from before"}}));
-    EXPECT_TRUE(_lines.empty()) << _lines.front().second;
+    EXPECT_TRUE(_log.Lines().empty()) << _log.All();
 }
 
 // Another program holds the write lock: writes still return at once and read back, the writer
@@ -61,16 +61,16 @@ TEST_F(BackgroundStoreTest, ALockedFileHoldsNothingUpAndTheWritesLandOnceItIsFre
     store->Set("a", "3");
     EXPECT_FALSE(store->WaitUntilTried());
     EXPECT_EQ(CountLines(LogKind::Warning), 1) << "one warning for the whole wait";
-    const std::string* warning = FindLine(LogKind::Warning, "locked");
-    ASSERT_NE(warning, nullptr);
+    const std::optional<std::string> warning = FindLine(LogKind::Warning, "locked");
+    ASSERT_TRUE(warning);
     EXPECT_NE(warning->find(File().string()), std::string::npos) << *warning;
 
     ASSERT_TRUE(other.Run("COMMIT;"));
     EXPECT_TRUE(store->Flush());
     EXPECT_TRUE(store->Health().Ok());
     EXPECT_EQ(InTheFile(File()), (StoreEntries{{"a", "3"}, {"b", "x"}}));
-    EXPECT_NE(FindLine(LogKind::Message, "writing again"), nullptr);
-    EXPECT_EQ(CountLines(LogKind::Error), 0) << *FindLine(LogKind::Error, "");
+    EXPECT_TRUE(FindLine(LogKind::Message, "writing again"));
+    EXPECT_EQ(CountLines(LogKind::Error), 0) << FindLine(LogKind::Error, "").value_or("");
 }
 
 // A lock that keeps even readers out at opening (another program in exclusive locking mode):
@@ -108,14 +108,14 @@ TEST_F(BackgroundStoreTest, ClosingGivesUpAfterItsGraceAndNamesWhatIsLost) {
     store->Set("lost", "2");
     store->Close();
     EXPECT_EQ(store->Landed(), 1u);
-    const std::string* error = FindLine(LogKind::Error, "lost: 'lost'");
-    ASSERT_NE(error, nullptr);
+    const std::optional<std::string> error = FindLine(LogKind::Error, "lost: 'lost'");
+    ASSERT_TRUE(error);
     EXPECT_NE(error->find(File().string()), std::string::npos) << *error;
 
     // Closed: a later change stays in memory, and says so.
     store->Set("late", "3");
     EXPECT_EQ(store->Get("late"), "3");
-    EXPECT_NE(FindLine(LogKind::Error, "after the store was closed"), nullptr);
+    EXPECT_TRUE(FindLine(LogKind::Error, "after the store was closed"));
     other.Quit();
     EXPECT_EQ(InTheFile(File()), (StoreEntries{{"landed", "1"}}));
 }
@@ -151,7 +151,7 @@ TEST_F(BackgroundStoreTest, AStoreThatCannotWriteKeepsItsChangesInMemory) {
         ASSERT_TRUE(other.Run("CREATE TABLE users (name TEXT); INSERT INTO users VALUES ('Ada');"));
     }
     const std::string foreignBytes = storetest::ReadBytes(foreign);
-    _lines.clear();
+    _log.Clear();
     auto store = BackgroundStore::Open(foreign);
     EXPECT_EQ(store->Health(), (StoreHealth{StoreProblem::NotOurs, true}));
     store->Set("Save", "only in memory");

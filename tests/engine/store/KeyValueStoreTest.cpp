@@ -1,4 +1,6 @@
 #include "engine/store/KeyValueStore.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -48,7 +50,7 @@ TEST_F(KeyValueStoreTest, SetGetHasDeleteAndOverwrite) {
     EXPECT_EQ(store->Get("Save"), std::nullopt);
     EXPECT_TRUE(store->Delete("Save")) << "deleting a missing key is not an error";
     EXPECT_EQ(store->Get("Other"), "kept");
-    EXPECT_TRUE(_lines.empty());
+    EXPECT_TRUE(_log.Lines().empty()) << _log.All();
 }
 
 TEST_F(KeyValueStoreTest, ValuesAndKeysRoundTripByteForByteAcrossAReopen) {
@@ -85,12 +87,12 @@ TEST_F(KeyValueStoreTest, PlacesThatCannotHoldAStoreAreReportedByPath) {
         {File("folder.db"), "is a folder"},
     };
     for (const auto& c : cases) {
-        _lines.clear();
+        _log.Clear();
         StoreOpenResult opened = KeyValueStore::Open(c.Path);
         EXPECT_FALSE(opened.Store);
         EXPECT_NE(opened.Error.find(c.Path.string()), std::string::npos) << opened.Error;
         EXPECT_NE(opened.Error.find(c.Says), std::string::npos) << opened.Error;
-        ASSERT_EQ(CountLines(LogKind::Error), 1);
+        ASSERT_EQ(_log.Count(LogKind::Error), 1);
     }
 }
 
@@ -115,7 +117,7 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsNeverOverwritten) {
         fs::path path = File("unreadable.db");
         fs::remove(path);
         WriteFile(path, content);
-        _lines.clear();
+        _log.Clear();
         StoreOpenResult refused = KeyValueStore::Open(path);
         EXPECT_FALSE(refused.Store);
         EXPECT_NE(refused.Error.find(path.string()), std::string::npos) << refused.Error;
@@ -125,12 +127,12 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsNeverOverwritten) {
         EXPECT_EQ(CountLines(LogKind::Error), 1);
 
         // Set aside: the old bytes are kept beside it and a fresh store works.
-        _lines.clear();
+        _log.Clear();
         StoreOpenResult fresh = KeyValueStore::Open(path, UnreadableFile::SetAside);
         ASSERT_TRUE(fresh.Store) << fresh.Error;
         EXPECT_EQ(ReadBytes(path.string() + ".unreadable"), content);
         EXPECT_EQ(CountLines(LogKind::Warning), 1);
-        EXPECT_NE(_lines.at(0).second.find(".unreadable"), std::string::npos);
+        EXPECT_NE(_log.Lines().at(0).Message.find(".unreadable"), std::string::npos);
         EXPECT_TRUE(fresh.Store->Set("Save", "new"));
         fresh.Store.reset();
         fs::remove(path.string() + ".unreadable");
@@ -170,9 +172,9 @@ TEST_F(KeyValueStoreTest, ADatabaseThatIsNotOursIsRefusedUntouched) {
             ASSERT_TRUE(other.Run(c.Sql)) << "the sqlite3 shell is needed";
         }
         const std::string bytes = ReadBytes(path);
-        const std::set<std::string> files = storetest::FilesIn(_folder);
+        const std::set<std::string> files = storetest::FilesIn(_folder.Path());
 
-        _lines.clear();
+        _log.Clear();
         StoreOpenResult refused = KeyValueStore::Open(path, UnreadableFile::SetAside);
         EXPECT_FALSE(refused.Store);
         EXPECT_EQ(refused.Problem, StoreProblem::NotOurs);
@@ -183,7 +185,7 @@ TEST_F(KeyValueStoreTest, ADatabaseThatIsNotOursIsRefusedUntouched) {
         EXPECT_NE(refused.Error.find("left as it is"), std::string::npos) << refused.Error;
         EXPECT_EQ(CountLines(LogKind::Error), 1);
         EXPECT_EQ(ReadBytes(path), bytes);
-        EXPECT_EQ(storetest::FilesIn(_folder), files);
+        EXPECT_EQ(storetest::FilesIn(_folder.Path()), files);
     }
 }
 
@@ -232,7 +234,7 @@ TEST_F(KeyValueStoreTest, OurFilesAreMarkedByTheirFirstWriteAndNotBefore) {
         if (c.Held) expected.push_back("Save");
         EXPECT_EQ(printed, expected);
     }
-    EXPECT_TRUE(_lines.empty()) << _lines.front().second;
+    EXPECT_TRUE(_log.Lines().empty()) << _log.All();
 }
 
 // A folder the process cannot write: the store reads what the file holds and refuses every
@@ -353,7 +355,7 @@ TEST_F(KeyValueStoreTest, AWriterKilledAtAnyMomentLeavesACompleteCommittedRecord
         long n = ParseRecord(*stored);
         EXPECT_GE(n, acknowledged) << "round " << round << ": a committed write was lost";
     }
-    EXPECT_TRUE(_lines.empty()) << _lines.front().second;
+    EXPECT_TRUE(_log.Lines().empty()) << _log.All();
 }
 
 TEST(StoreInMemoryTest, WorksWithoutAFile) {

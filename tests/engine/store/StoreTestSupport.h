@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -51,22 +54,6 @@ inline std::set<std::string> FilesIn(const fs::path& folder) {
 // A fresh folder per test, and the log lines written while the test runs.
 class StoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stage-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _folder = pattern;
-        stage::Log::SetEcho(false);
-        _hook = stage::Log::AddHook(
-            [this](std::string_view message, std::string_view, stage::LogKind kind) {
-                _lines.push_back({kind, std::string(message)});
-            });
-    }
-    void TearDown() override {
-        stage::Log::RemoveHook(_hook);
-        stage::Log::SetEcho(true);
-        fs::remove_all(_folder);
-    }
-
     fs::path File(std::string_view name = "save.db") const { return _folder / name; }
 
     std::unique_ptr<stage::KeyValueStore> OpenOrFail(const fs::path& path) {
@@ -75,23 +62,16 @@ protected:
         return std::move(opened.Store);
     }
 
-    int CountLines(stage::LogKind kind) const {
-        int count = 0;
-        for (const auto& line : _lines)
-            count += line.first == kind;
-        return count;
-    }
+    int CountLines(stage::LogKind kind) const { return _log.Count(kind); }
     // The first line of this kind that holds `text`, or none.
-    const std::string* FindLine(stage::LogKind kind, std::string_view text) const {
-        for (const auto& line : _lines)
-            if (line.first == kind && line.second.find(text) != std::string::npos)
-                return &line.second;
-        return nullptr;
+    std::optional<std::string> FindLine(stage::LogKind kind, std::string_view text) const {
+        for (const std::string& line : _log.Messages({kind}))
+            if (line.find(text) != std::string::npos) return line;
+        return std::nullopt;
     }
 
-    fs::path _folder;
-    std::vector<std::pair<stage::LogKind, std::string>> _lines;
-    stage::Log::HookId _hook = 0;
+    testsupport::TempFolder _folder{"stage-store"};
+    testsupport::LogCapture _log;
 };
 
 // Another program with the database open: the sqlite3 shell, fed statements through a pipe.

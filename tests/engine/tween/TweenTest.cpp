@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -233,11 +233,7 @@ TEST_F(TweenTest, CompletionActionsCanStartAndKillTweens) {
 }
 
 TEST_F(TweenTest, AThrowingSetterEndsItsTweenAndAThrowingActionIsLogged) {
-    Log::SetEcho(false);
-    std::vector<std::string> exceptions;
-    Log::HookId hook = Log::AddHook([&](std::string_view message, std::string_view, LogKind kind) {
-        if (kind == LogKind::Exception) exceptions.emplace_back(message);
-    });
+    testsupport::LogCapture log;
     TweenDef def = Def(1, 1);
     def.Setter = [](float) { throw std::runtime_error("broken"); };
     TweenHandle handle = Tween::To(std::move(def));
@@ -252,12 +248,11 @@ TEST_F(TweenTest, AThrowingSetterEndsItsTweenAndAThrowingActionIsLogged) {
     later.Setter = [&after](float v) { after = v; };
     Tween::To(std::move(later));
     Frames(2);
-    Log::RemoveHook(hook);
-    Log::SetEcho(true);
-    EXPECT_EQ(exceptions, (std::vector<std::string>{
-                              "a tween's getter or setter threw: broken",
-                              "a tween's completion action on 'Lamp' threw an exception that is "
-                              "not a std::exception"}));
+    EXPECT_EQ(log.Messages({LogKind::Exception}),
+              (std::vector<std::string>{
+                  "a tween's getter or setter threw: broken",
+                  "a tween's completion action on 'Lamp' threw an exception that is "
+                  "not a std::exception"}));
     EXPECT_FALSE(handle.IsActive());
     EXPECT_TRUE(fine.IsActive());
     EXPECT_GT(after, 0);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "tests/engine/ui/UITestScene.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -108,17 +108,11 @@ TEST_F(EventSystemTest, AThrowingReactionIsLoggedAndTheFrameGoesOn) {
     SceneObject& object = world.Add("Bad", {960, 540}, {200, 200});
     object.AddBehaviour<Thrower>();
     object.AddBehaviour<Recorder>(journal);
-    Log::SetEcho(false);
-    std::vector<std::string> exceptions;
-    auto hook = Log::AddHook([&](std::string_view message, std::string_view, LogKind kind) {
-        if (kind == LogKind::Exception) exceptions.emplace_back(message);
-    });
+    testsupport::LogCapture log;
     world.Play("0.05 tap 960 540\n");
     world.Frames(3);
-    Log::RemoveHook(hook);
-    Log::SetEcho(true);
     const std::string path = object.Path();
-    EXPECT_EQ(exceptions,
+    EXPECT_EQ(log.Messages({LogKind::Exception}),
               (std::vector<std::string>{"OnPointerDown of Thrower on '" + path + "' threw: no",
                                         "OnPointerUp of Thrower on '" + path +
                                             "' threw an exception that is not a std::exception"}));
