@@ -43,7 +43,7 @@ stage::Routine CharaSoulLightControl::RunEmit() {
 
     stage::Random& random = GetScene().GetRandom();
     for (;;) {
-        if (FXEmissionAbsorb* emission = Emission.get()) emission->StartRoutine(emission->Run());
+        if (FXEmissionAbsorb* emission = Emission.get()) emission->Emit();
         co_await stage::Seconds(random.Range(RandomTime.x, RandomTime.y));
     }
 }

@@ -78,7 +78,7 @@ void CharaSoulLightMove::Update() {
     // Reached the dark partner: fire the burst and rescue it.
     CharaSoulLightMove* partner = MainTarget.get();
     if (partner && !partner->IsLight && !_isWaitUp && DistanceTo(*partner) < Distance) {
-        if (FXEmissionAbsorb* emission = Emission.get()) emission->StartRoutine(emission->Run());
+        if (FXEmissionAbsorb* emission = Emission.get()) emission->Emit();
         _isWaitUp = true;
         _waitUpCor = StartRoutine(WaitUp());
     }

@@ -68,6 +68,9 @@ void EmissionElement::OnRecycle() {
 FXEmissionAbsorb::FXEmissionAbsorb() : Data(std::make_shared<EmissionData>()) {}
 
 void FXEmissionAbsorb::Emit() {
+    // The engine refuses, with an error, a routine on an inactive object; an effect that is
+    // hidden (by a timeline, say) while bursts are asked of it simply shows none.
+    if (!Object().ActiveInHierarchy()) return;
     StartRoutine(Run());
 }
 
@@ -85,9 +88,6 @@ bool FXEmissionAbsorb::CanEmit() {
 }
 
 stage::Routine FXEmissionAbsorb::Run() {
-    // A routine started on an inactive object takes its first step and is stopped: emit nothing
-    // rather than one copy that would never fly.
-    if (!Object().ActiveInHierarchy()) co_return;
     if (!CanEmit()) co_return;
     stage::Random& random = GetScene().GetRandom();
     int count = random.Range(NumRange.x, NumRange.y);

@@ -21,8 +21,8 @@
 // The burst routine and the flights all run on this behaviour: deactivating or destroying its
 // object stops them, and the copies in flight stay where they are, still in the cache list.
 //
-// The timeline's animation clips and the soul lights start bursts as routines of this behaviour
-// (`fx->StartRoutine(fx->Run())`); the soul lights also steer themselves with EmissionElement.
+// The timeline's animation clips and the soul lights fire bursts with Emit (Run started on this
+// behaviour); the soul lights also steer themselves with EmissionElement.
 class FXEmissionAbsorb : public stage::Behaviour {
     STAGE_BEHAVIOUR(FXEmissionAbsorb, stage::Behaviour)
 
@@ -95,10 +95,9 @@ public:
         STAGE_FIELD(Data);
     }
 
-    // Starts a burst (Run) on this behaviour.
+    // Starts a burst (Run) on this behaviour; on an inactive object, quietly nothing.
     void Emit();
-    // One burst. Without an EmitObj or a Target it emits nothing, and says so once per effect;
-    // on an inactive object it emits nothing.
+    // One burst. Without an EmitObj or a Target it emits nothing, and says so once per effect.
     stage::Routine Run();
     // Stops the element's flight and destroys its object at once; none does nothing. The
     // element stays in the cache list (an arrival takes it out).
