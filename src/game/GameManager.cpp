@@ -13,6 +13,8 @@
 #include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
 
+STAGE_REGISTER(GameManager);
+
 namespace {
 
 stage::Transform* AnchorOf(const stage::Ref<stage::SceneObject>& anchor) {

@@ -7,6 +7,8 @@
 #include "audio/AudioManager.h"
 #include "game/SaveManager.h"
 
+STAGE_REGISTER(UISetPanel);
+
 namespace {
 
 // Asked for at every use: Continue replaces the record as a whole.

@@ -2,6 +2,8 @@
 
 #include "game/GameManager.h"
 
+STAGE_REGISTER(UITitlePanel);
+
 namespace {
 
 // Code bound earlier goes first, so that a panel made again never calls twice.

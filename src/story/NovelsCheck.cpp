@@ -5,6 +5,10 @@
 #include "engine/core/Log.h"
 #include "story/NovelsManager.h"
 
+STAGE_REGISTER(Novels::ClickConfireOver);
+STAGE_REGISTER(Novels::PlayableOver);
+STAGE_REGISTER(OverConditionSet);
+
 namespace Novels {
 
 bool ClickConfireOver::Check() const {

@@ -6,6 +6,8 @@
 #include "story/NovelsManager.h"
 #include "story_ui/UINovelsPanel.h"
 
+STAGE_REGISTER(Novels::NovelsNodeData);
+
 namespace Novels {
 
 stage::Routine NovelsNodeData::Run() const {

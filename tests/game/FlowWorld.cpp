@@ -1,0 +1,5 @@
+#include "tests/game/FlowWorld.h"
+
+STAGE_REGISTER(flowtest::WaitForStart);
+STAGE_REGISTER(flowtest::HoldForever);
+STAGE_REGISTER(flowtest::BootProbe);
