@@ -6,6 +6,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
+STAGE_REGISTER(CharaSoulLightControl);
+
 void CharaSoulLightControl::SetLightState(bool isShow) {
     if (stage::Animator* anim = LightAnim.get()) anim->SetInteger("Show", isShow ? 1 : 0);
 }

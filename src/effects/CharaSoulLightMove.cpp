@@ -6,6 +6,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
+STAGE_REGISTER(CharaSoulLightMove);
+
 CharaSoulLightMove::CharaSoulLightMove()
     : UpData(std::make_shared<EmissionData>()),
       DownData(std::make_shared<EmissionData>()),

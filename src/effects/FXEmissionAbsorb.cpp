@@ -11,6 +11,9 @@
 #include "engine/data/CloneObject.h"
 #include "foundation/GameHelper.h"
 
+STAGE_REGISTER(FXEmissionAbsorb);
+STAGE_REGISTER(FXEmissionAbsorb::EmissionData);
+
 namespace {
 
 using EmissionData = FXEmissionAbsorb::EmissionData;
