@@ -164,6 +164,30 @@ TEST_F(CharaSoulLightMoveTest, ARescueDoesNotStartAgainWhileOneRuns) {
     EXPECT_TRUE(pair.A->IsLight);
 }
 
+TEST_F(CharaSoulLightMoveTest, AfterADeactivationTheLightFliesOnAndACutRescueNoLongerBlocks) {
+    Pair pair = Spawn();
+    pair.B->Distance = 2;
+    scene.Frame(0.25);
+    pair.A->SetLightState(false);
+    Place(*pair.B, Position(*pair.A) + stage::Vec3{0.2f, 0, 0});
+    scene.Frame(0.25);
+    ASSERT_TRUE(pair.B->IsWaitUp());
+
+    // The deactivation ends the rescue half way, and the flight with it.
+    pair.B->Object().SetActive(false);
+    scene.Frame(0.25);
+    stage::Vec3 before = Position(*pair.B);
+    pair.B->Object().SetActive(true);
+    EXPECT_FALSE(pair.B->IsWaitUp());
+    EXPECT_NE(Position(*pair.B), before) << "the flight up goes on from the call";
+    EXPECT_EQ(pair.B->Element().Target.get(), pair.B->UpTarget.get());
+
+    pair.A->SetLightState(false);
+    scene.Frame(0.25);
+    EXPECT_TRUE(pair.B->IsWaitUp()) << "a new rescue";
+    EXPECT_TRUE(pair.A->IsLight);
+}
+
 TEST_F(CharaSoulLightMoveTest, AFollowCallMovesTheLightOneStepWithinTheCall) {
     Pair pair = Spawn();
     scene.Frame(0.25);
