@@ -185,6 +185,35 @@ TEST_F(EmissionElementTest, AFlightWhoseObjectOrTargetIsDestroyedEndsWithItsCall
     }
 }
 
+TEST(Vec2IntTest, ReadsTwoWholeNumbersAndNamesWhatIsWrongOtherwise) {
+    struct Case {
+        const char* Json;
+        Vec2Int Expected;
+        const char* Error;  // empty: none
+    };
+    const Case cases[] = {
+        {"[3, 6]", {3, 6}, ""},
+        {"[-2, 0]", {-2, 0}, ""},
+        {"[3]", {9, 9}, "expected an array [x, y] of whole numbers, found an array of 1 element"},
+        {"[3, 4.5]", {9, 9}, "/1"},
+        {"{\"x\": 3, \"y\": 6}", {9, 9}, "expected an array [x, y] of whole numbers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Json);
+        Vec2Int value{9, 9};
+        std::vector<stage::DataError> errors =
+            stage::ReadJson(stage::Json::parse(c.Json), value, "Range.json");
+        EXPECT_EQ(value, c.Expected);
+        if (std::string(c.Error).empty()) {
+            EXPECT_TRUE(errors.empty());
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_THAT(errors[0].Text(), testing::HasSubstr(c.Error));
+        }
+    }
+    EXPECT_EQ(stage::WriteJson(Vec2Int{3, 6}), stage::Json::parse("[3, 6]"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Bursts of the effect.
 
