@@ -5,7 +5,10 @@
 #include <cstdio>
 
 #include "audio/AudioManager.h"
+#include "foundation/RequireInstance.h"
 #include "game/SaveManager.h"
+
+STAGE_REGISTER(UISetPanel);
 
 namespace {
 
@@ -57,7 +60,7 @@ void UISetPanel::Start() {
     // S2 to S5: the sliders from the record; the saved music volume reaches the audio manager
     // here and nowhere else.
     if (bgm) bgm->SetValue(float(record.BgmVolume));
-    if (AudioManager* audio = AudioManager::Instance())
+    if (AudioManager* audio = RequireInstance<AudioManager>("UISetPanel"))
         audio->SetBgmVolume(float(record.BgmVolume) / 100.0f);
     if (appear) appear->SetValue(float(record.CharSpeed) / 1000.0f);
     if (disable) disable->SetValue(float(record.ForceTextWait) / 1000.0f);
@@ -112,7 +115,8 @@ void UISetPanel::OnSkipChanged(bool isOn) {
 void UISetPanel::OnBgmChanged(float value) {
     Show(Bgm_Value, FormatDefault(value));
     Record().BgmVolume = int32_t(value);
-    if (AudioManager* audio = AudioManager::Instance()) audio->SetBgmVolume(value / 100.0f);
+    if (AudioManager* audio = RequireInstance<AudioManager>("UISetPanel"))
+        audio->SetBgmVolume(value / 100.0f);
     _isChange = true;
 }
 

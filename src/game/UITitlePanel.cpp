@@ -1,6 +1,9 @@
 #include "game/UITitlePanel.h"
 
+#include "foundation/RequireInstance.h"
 #include "game/GameManager.h"
+
+STAGE_REGISTER(UITitlePanel);
 
 namespace {
 
@@ -10,7 +13,7 @@ void Bind(const stage::Ref<stage::Button>& button, void (GameManager::*call)()) 
     if (!target) return;
     target->OnClick.RemoveAllListeners();
     target->OnClick.AddListener([call] {
-        if (GameManager* game = GameManager::Instance()) (game->*call)();
+        if (GameManager* game = RequireInstance<GameManager>("UITitlePanel")) (game->*call)();
     });
 }
 

@@ -39,6 +39,7 @@ private:
         }
     }
 };
+STAGE_REGISTER(Ticker);
 
 struct Settings {
     int Speed = 1;
@@ -49,6 +50,7 @@ struct Settings {
         STAGE_FIELD(Names);
     }
 };
+STAGE_REGISTER(Settings);
 
 class GameHelperTest : public testing::Test {
 protected:
