@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/render/FullUI.h"
-#include "engine/app/App.h"
+#include "engine/app/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
 
@@ -89,15 +89,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stage_render_idle needs a display: run it under xvfb-run\n");
         return 1;
     }
-    App app({.Headless = false});
-    Scene& scene = app.GetScene();
-    auto& renderer = scene.AddSystem<Renderer>(scene, RendererDef{.Title = "idle"});
+    // The window as the game opens it: its events pumped into the input layer and the UI's
+    // events every frame; no sound, which is not what is measured.
+    Platform platform(
+        {.Display = PlatformDisplay::Window, .Title = "idle", .Audio = PlatformAudio::None});
+    Scene& scene = platform.GetScene();
     Text& label = BuildFullUI(scene);
     auto& driver = scene.CreateObject("Driver").AddBehaviour<PhaseDriver>();
     driver.Seconds = seconds;
     driver.Label = &label;
-    driver.Screen = &renderer;
-    app.Run();
+    driver.Screen = &platform.GetRenderer();
+    platform.Run();
 
     auto print = [](const char* name, const Phase& phase) {
         std::printf("%-9s cpu %.3f s  frames %llu  drawn %llu\n", name, phase.Cpu,

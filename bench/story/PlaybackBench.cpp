@@ -1,9 +1,9 @@
 // Content playback on the game's own templates and configuration: heap allocations per frame
 // while a dialogue line waits for the player's confirmation (the goal is none), and per typed
 // character while a line is typed, with the story panel, the audio manager (the typing sound) and
-// a headless renderer in the frame. The time of a waiting frame is shown against an idle frame of
-// the same world with no story running, measured in the same run.
-// Run: build/release/bench/story/novels_story_bench
+// the game's platform (headless) in the frame. The time of a waiting frame is shown against an idle
+// frame of the same world with no story running, measured in the same run. Run:
+// build/release/bench/story/novels_story_bench
 //
 // Allocations are counted on the frame's thread through the global operator new (the C
 // allocator's callers here are OpenAL and SDL, which a headless run on a loopback device keeps
@@ -19,15 +19,12 @@
 #include <string>
 
 #include "audio/AudioManager.h"
-#include "engine/anim/Animator.h"
-#include "engine/audio/Audio.h"
+#include "engine/app/Platform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/ResourcePath.h"
-#include "engine/render/Renderer.h"
 #include "engine/store/StorePath.h"
-#include "engine/tween/Tween.h"
-#include "foundation/GameHelper.h"
+#include "game/GameManager.h"
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
 #include "story/NovelsContent.h"
@@ -86,13 +83,14 @@ private:
     uint64_t _start;
 };
 
-// The game's panel, popup window and audio manager from their templates, the game's global
-// configuration (its typing sound and its speakers), a save record in a file of its own, and a
-// runner to host the node.
+// What a story scene opened on its own has, as the game's boot builds it: the platform (headless,
+// the mix rendered into memory), the UI root (with the popup window), the audio manager and the
+// story panel from the game's templates, the game's global configuration (its typing sound and
+// its speakers), a save record in a file of its own, and a runner to host the node.
 struct World {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("novels-story-bench-" + std::to_string(getpid()));
-    stage::Scene scene;
+    std::unique_ptr<stage::Platform> platform;
     UINovelsPanel* panel = nullptr;
     NovelsManager* runner = nullptr;
     NovelsNodeData node;
@@ -101,27 +99,34 @@ struct World {
         std::filesystem::create_directories(folder);
         stage::SetStorePath(folder / "save.db");
         stage::ResourcePath::SetRoot(NOVELS_CONTENT_DIR);
+        platform = std::make_unique<stage::Platform>(
+            stage::PlatformDef{.Display = stage::PlatformDisplay::Headless,
+                               .FixedDelta = kDt,
+                               .Audio = stage::PlatformAudio::Loopback});
         SaveManager::CreateInstance();
-        scene.AddSystem<stage::Renderer>(scene, stage::RendererDef{.Headless = true});
-        scene.AddSystem<stage::Audio>(scene,
-                                      stage::AudioDef{.Output = stage::AudioOutput::Loopback});
-        stage::TweenSystem::Of(scene);
-        stage::AnimatorSystem::Of(scene);
-        GameHelper::Alloc<AudioManager>("Prefabs/Base/AudioManager");
-        panel = GameHelper::Alloc<UINovelsPanel>("Prefabs/UI/Novels/UINovelsPanel");
-        GameHelper::Alloc<UIPopupWindow>("Prefabs/UI/Novels/UIPopupWindow");
-        runner = &scene.CreateObject("NovelsManager").AddBehaviour<NovelsManager>();
-        if (!panel || !GlobalConfig::Instance()) {
-            std::fprintf(stderr, "the story panel or the global configuration does not load\n");
+        GameManager::CreateUIRoot();
+        GameManager::CreateAudioManager();
+        if (stage::SceneObject* object = GameManager::CreateNovelsPanel()) {
+            object->SetActive(true);
+            panel = object->Get<UINovelsPanel>();
+        }
+        runner = &GameManager::CreateNovelsManager(platform->GetScene());
+        if (!panel || !UIPopupWindow::Instance() || !GlobalConfig::Instance()) {
+            std::fprintf(stderr,
+                         "the story panel, the popup window or the global configuration does "
+                         "not load\n");
             std::abort();
         }
     }
     ~World() {
-        scene.Destroy(runner->Object());
-        scene.Frame(kDt);
+        platform->GetScene().Destroy(runner->Object());
+        Frame();
+        platform.reset();
         SaveManager::DestroyInstance();
         std::filesystem::remove_all(folder);
     }
+
+    void Frame() { platform->Step(); }
 
     // A line as the story writes one: a speaker on the left, typed, waiting for the player.
     stage::RoutineHandle Say(std::string text) {
@@ -134,12 +139,12 @@ struct World {
     bool Waiting() const { return panel->Image_NextStepTip->Object().ActiveSelf(); }
     void UntilWaiting() {
         for (int i = 0; i < 100000 && !Waiting(); ++i)
-            scene.Frame(kDt);
+            Frame();
     }
     void Confirm(const stage::RoutineHandle& line) {
         runner->IsAcceptConfirm = true;
         for (int i = 0; i < 1000 && line.IsRunning(); ++i)
-            scene.Frame(kDt);
+            Frame();
     }
 };
 
@@ -151,11 +156,11 @@ const std::string kLine =
 void IdleFrame(benchmark::State& state) {
     World world;
     for (int i = 0; i < 120; ++i)
-        world.scene.Frame(kDt);
+        world.Frame();
     uint64_t allocations = 0;
     for (auto _ : state) {
         Counted counted;
-        world.scene.Frame(kDt);
+        world.Frame();
         allocations += counted.Count();
     }
     state.counters["allocs/frame"] =
@@ -170,11 +175,11 @@ void WaitingForConfirmation(benchmark::State& state) {
     world.UntilWaiting();
     // Past the fades and sounds the line started.
     for (int i = 0; i < 120; ++i)
-        world.scene.Frame(kDt);
+        world.Frame();
     uint64_t allocations = 0;
     for (auto _ : state) {
         Counted counted;
-        world.scene.Frame(kDt);
+        world.Frame();
         allocations += counted.Count();
     }
     if (!line.IsRunning()) state.SkipWithError("the line stopped waiting");
@@ -194,11 +199,11 @@ void TypingPerCharacter(benchmark::State& state) {
         stage::RoutineHandle line = world.Say(kLine);
         // The speaker takes 0.3 s to show; typing starts after it.
         while (world.panel->Text_Dialog->GetText().empty() && !world.Waiting())
-            world.scene.Frame(kDt);
+            world.Frame();
         {
             Counted counted;
             while (!world.Waiting())
-                world.scene.Frame(kDt);
+                world.Frame();
             if (allocations) *allocations += counted.Count();
         }
         world.Confirm(line);

@@ -7,7 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/data/Record.h"
 // Ray is a plain value type shared with the camera; only its header is used, not the renderer.
-#include "engine/render/Ray.h"
+#include "engine/core/Ray.h"
 
 namespace stage {
 

@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/Ray.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Ray.h"
 
 namespace stage {
 

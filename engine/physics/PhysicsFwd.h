@@ -3,7 +3,7 @@
 // Forward declarations of the physics module, for headers that only hold pointers or refs.
 namespace stage {
 
-struct Ray;  // engine/render/Ray.h
+struct Ray;  // engine/core/Ray.h
 struct RaycastHit;
 class Collider;
 class BoxCollider;

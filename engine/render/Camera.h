@@ -2,8 +2,8 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ray.h"
 #include "engine/data/Record.h"
-#include "engine/render/Ray.h"
 
 namespace stage {
 

@@ -15,24 +15,26 @@
 
 namespace {
 
-stage::Transform* AnchorOf(const stage::Ref<stage::SceneObject>& anchor) {
-    stage::SceneObject* object = anchor.get();
-    return object ? &object->GetTransform() : nullptr;
-}
-
-// Places a panel under its anchor in the UI root; a missing anchor leaves it at the scene root.
-void PlaceUnder(stage::SceneObject* panel, stage::Transform* anchor, std::string_view path) {
-    if (!panel) return;
-    if (!anchor)
-        stage::Log::Error(stage::Str("Boot: the UI root has no anchor for \"", path,
-                                     "\"; it stays at the scene root"));
-    GameHelper::RestTransform(panel->GetTransform(), anchor);
-}
-
+// Instantiates a boot template, saying so when it does not load.
 stage::SceneObject* AllocReported(std::string_view path) {
     stage::SceneObject* object = GameHelper::Alloc<stage::SceneObject>(path);
     if (!object) stage::Log::Error(stage::Str("Boot: the template \"", path, "\" does not load"));
     return object;
+}
+
+// Places a panel under one of the UI root's anchors; without it the panel stays at the scene
+// root.
+stage::SceneObject* AllocUnder(std::string_view path,
+                               stage::Ref<stage::SceneObject> UIRoot::*anchorField) {
+    stage::SceneObject* panel = AllocReported(path);
+    if (!panel) return nullptr;
+    UIRoot* root = UIRoot::Instance();
+    stage::SceneObject* anchor = root ? (root->*anchorField).get() : nullptr;
+    if (!anchor)
+        stage::Log::Error(stage::Str("Boot: the UI root has no anchor for \"", path,
+                                     "\"; it stays at the scene root"));
+    GameHelper::RestTransform(panel->GetTransform(), anchor ? &anchor->GetTransform() : nullptr);
+    return panel;
 }
 
 }  // namespace
@@ -47,24 +49,36 @@ std::vector<std::string> GameManager::MissingBootAssets() {
     return missing;
 }
 
+stage::SceneObject* GameManager::CreateUIRoot() {
+    return AllocReported(UIRootPath);
+}
+
+stage::SceneObject* GameManager::CreateAudioManager() {
+    return AllocReported(AudioManagerPath);
+}
+
+stage::SceneObject* GameManager::CreateNovelsPanel() {
+    return AllocUnder(NovelsPanelPath, &UIRoot::Trans_NovelsPoint);
+}
+
+stage::SceneObject* GameManager::CreateTitlePanel() {
+    return AllocUnder(TitlePanelPath, &UIRoot::Trans_TitlePoint);
+}
+
+NovelsManager& GameManager::CreateNovelsManager(stage::Scene& scene) {
+    return scene.CreateObject(std::string(NovelsManagerName)).AddBehaviour<NovelsManager>();
+}
+
 void GameManager::Initialize() {
     // B2: the save record, read from the store or built fresh from the global configuration.
     SaveManager::CreateInstance();
 
-    // B3: the UI root, whose anchors the panels go under.
-    AllocReported(UIRootPath);
-    UIRoot* root = UIRoot::Instance();
-
-    // B4: the audio manager, before the first frame starts the title music.
-    AllocReported(AudioManagerPath);
-
-    // B5 and B6: the story panel and the title panel under their anchors.
-    _novelsPanel = AllocReported(NovelsPanelPath);
-    PlaceUnder(_novelsPanel.get(), root ? AnchorOf(root->Trans_NovelsPoint) : nullptr,
-               NovelsPanelPath);
-    _titlePanel = AllocReported(TitlePanelPath);
-    PlaceUnder(_titlePanel.get(), root ? AnchorOf(root->Trans_TitlePoint) : nullptr,
-               TitlePanelPath);
+    // B3 to B6, in their binding order: the UI root before the panels go under its anchors,
+    // the audio manager before the first frame's music.
+    CreateUIRoot();
+    CreateAudioManager();
+    _novelsPanel = CreateNovelsPanel();
+    _titlePanel = CreateTitlePanel();
 
     // B7: both hidden until the first frame enters the title.
     ShowNovelsPanel(false);
@@ -95,9 +109,14 @@ void GameManager::SkipTitleTo(int32_t chapterIndex, int32_t sectionIndex) {
 }
 
 void GameManager::StartRunner(int32_t chapterIndex, int32_t sectionIndex) {
-    stage::SceneObject& object = GetScene().CreateObject(std::string(NovelsManagerName));
-    NovelsManager& runner = object.AddBehaviour<NovelsManager>();
+    NovelsManager& runner = CreateNovelsManager(GetScene());
     runner.MainCoroutine = runner.StartRoutine(runner.Run(chapterIndex, sectionIndex));
+}
+
+void GameManager::OpenTitle() {
+    IsGameStart = false;
+    _isTitle = true;
+    ShowTitlePanel(true);
 }
 
 void GameManager::ShowTitlePanel(bool show) {
@@ -116,12 +135,11 @@ void GameManager::ShowNovelsPanel(bool show) {
 }
 
 void GameManager::EnterTitle() {
-    _isTitle = true;
+    OpenTitle();
     // Before the runner's first step, which already enters the title section.
     Transcript::Title(Transcript::TitleState::Entered);
     if (AudioManager* audio = AudioManager::Instance()) audio->SetBgmFadeIn(TitleBGM, 0.5f);
     StartRunner(0, 0);
-    ShowTitlePanel(true);
 }
 
 void GameManager::LeaveTitle() {
@@ -159,7 +177,7 @@ void GameManager::EndGame() {
 }
 
 void GameManager::BackTitle() {
-    _isTitle = true;
+    OpenTitle();
     Transcript::Title(Transcript::TitleState::Entered);
     SaveManager& save = *SaveManager::Instance();
     save.DeleteSave();
@@ -168,7 +186,6 @@ void GameManager::BackTitle() {
     ShowNovelsPanel(false);
     if (AudioManager* audio = AudioManager::Instance()) audio->SetBgmFadeIn(TitleBGM, 0.5f);
     _CreateNovelsMgr();
-    ShowTitlePanel(true);
 }
 
 void GameManager::_CreateNovelsMgr() {

@@ -14,6 +14,8 @@
 #include "foundation/MonoSingleton.h"
 #include "timeline/StoryScenePrefab.h"
 
+class NovelsManager;
+
 // Boots the game and moves it between the title and the story. It sits in the start scene
 // ("Scenes/Start"); its creation hook boots (the save owner, the UI root, the audio manager, the
 // story panel and the title panel, in that order), and its first frame enters the title: the
@@ -40,11 +42,12 @@ public:
     // The story scene loaded now; set by the scene-loading command, none before the first.
     stage::Ref<StoryScenePrefab> CurrentScene;
     // A one-shot request to leave the title: raised by Start (and by Continue without progress),
-    // consumed by the WaitStartGame command.
+    // consumed by the WaitStartGame command, and dropped whenever the title is entered.
     bool IsGameStart = false;
 
-    // Enters the title with a runner at chapter 0, section 0. Neither hides the story panel nor
-    // stops a runner already running.
+    // Enters the title with a runner at chapter 0, section 0, the title opaque and answering
+    // before the runner's first step. Neither hides the story panel nor stops a runner already
+    // running.
     void EnterTitle();
     // Hides the title panel and shows the story panel.
     void LeaveTitle();
@@ -69,6 +72,25 @@ public:
     stage::SceneObject* NovelsPanelObject() const { return _novelsPanel.get(); }
     stage::SceneObject* TitlePanelObject() const { return _titlePanel.get(); }
 
+    // The steps of the boot that build the game's standing objects, each usable on its own: a
+    // story scene opened without the normal boot (a timeline tried by itself) builds what its
+    // timeline needs from these same steps, in this order. Each instantiates its template in
+    // Scene::Current() and returns the template's root, or none (logging the path) when the
+    // template does not load. The managers register themselves as they are created.
+    //
+    // B3: the UI root, whose anchors the panels go under.
+    static stage::SceneObject* CreateUIRoot();
+    // B4: the audio manager, which must exist before anything plays music.
+    static stage::SceneObject* CreateAudioManager();
+    // B5: the story panel, under the UI root's novels anchor (at the scene root, with an error,
+    // when there is no UI root or no anchor).
+    static stage::SceneObject* CreateNovelsPanel();
+    // B6: the title panel, under the UI root's title anchor; it binds its buttons as it is made.
+    static stage::SceneObject* CreateTitlePanel();
+    // The story runner: a new object "NovelsManager" at the scene root with a NovelsManager,
+    // which makes itself the instance. It runs nothing until a story is started on it.
+    static NovelsManager& CreateNovelsManager(stage::Scene& scene);
+
     // What boot needs and cannot find: each resource path (the start scene, the four templates,
     // the two configurations) that does not load, in boot order. The game checks before it
     // builds the start scene, so that a broken install ends with the path named rather than
@@ -88,8 +110,13 @@ private:
     // Destroys the current story scene and the running runner at once.
     void _ClearNovelsMgr();
 
-    // A new object "NovelsManager" at the scene root with a runner running Run(chapter, section).
+    // A new runner (CreateNovelsManager) running Run(chapter, section).
     void StartRunner(int32_t chapterIndex, int32_t sectionIndex);
+    // The title as a player finds it whenever it is entered: no start request left over from
+    // before (a second tap on Start during the title's fade), answering Continue and quit, shown
+    // and opaque. Done before the title section's runner takes its first step, which already
+    // waits for Start.
+    void OpenTitle();
     void ShowTitlePanel(bool show);
     void ShowNovelsPanel(bool show);
 

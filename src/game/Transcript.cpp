@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/data/Record.h"
 #include "game/SaveConfig.h"
+#include "story/INovelsSet.h"
 
 namespace {
 
@@ -261,6 +263,13 @@ void Transcript::Command(std::string_view type) {
     if (!transcript) return;
     const WriteField fields[] = {{"type", type}};
     transcript->Write("command", fields);
+}
+
+void Transcript::Command(const INovelsSet& command) {
+    // Only when someone listens: the name is looked up by the command's dynamic type.
+    if (!Enabled()) return;
+    const stage::ClassInfo* type = stage::Records::Dynamic(command).first;
+    Command(type ? std::string_view(type->Name) : std::string_view("?"));
 }
 
 void Transcript::Shot(std::string_view name) {

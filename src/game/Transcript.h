@@ -12,6 +12,7 @@
 
 #include "engine/core/Scene.h"
 
+class INovelsSet;
 struct SaveConfig;
 
 // The record of a run (`novels --transcript FILE`): one compact JSON object per line for each
@@ -56,6 +57,10 @@ public:
     static void Line(std::string_view kind, std::string_view text, std::string_view speaker);
     // A story command began; `type` is its class name as authored ("LeaveTitle").
     static void Command(std::string_view type);
+    // The same for the command about to run, by the name its class is registered under ("?" for
+    // a class the field registry does not know). Both the command nodes and the event contents
+    // report through it.
+    static void Command(const INovelsSet& command);
     // A screenshot was written under this name.
     static void Shot(std::string_view name);
     // Something in the run did not do what it was asked to (a scripted tap on a missing object).

@@ -3,11 +3,12 @@
 #include <optional>
 
 #include "audio/AudioManager.h"
-#include "engine/data/Record.h"
+#include "foundation/RequireInstance.h"
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
 #include "story/NovelsManager.h"
+#include "story/NovelsNodeData.h"
 #include "story/TextTyping.h"
 #include "story_ui/UINovelsPanel.h"
 #include "story_ui/UIPopupWindow.h"
@@ -27,51 +28,93 @@ float Milliseconds(int32_t value) {
     return float(value) / 1000.0f;
 }
 
-// The global configuration's typing sound, on the effect group.
-void PlayTypingSound() {
-    AudioManager* audio = AudioManager::Instance();
-    GlobalConfig* config = GlobalConfig::Instance();
+// Who asks for a collaborator while a content plays: the content's class, as authors know it.
+std::string_view AskerOf(EContentType kind) {
+    switch (kind) {
+        case EContentType::Black:
+            return "BlackScreenContent";
+        case EContentType::Dialog:
+            return "DialogueContent";
+        case EContentType::Event:
+            return "EventContent";
+        case EContentType::Audio:
+            return "SEAudioContent";
+        case EContentType::Popup:
+            return "PopupContent";
+        case EContentType::None:
+            break;
+    }
+    return "NovelsNodeData";
+}
+
+// Every content node of the program plays here, once this library is linked.
+[[maybe_unused]] const bool installed =
+    (NovelsNodeData::SetPlayer(&ContentPlayback::PlayNode), true);
+
+}  // namespace
+
+stage::Routine ContentPlayback::PlayNode(const NovelsNodeData& node) {
+    // Boot makes the runner and the panel; a node started before them waits for both.
+    while (!NovelsManager::Instance() || !UINovelsPanel::Instance())
+        co_await stage::NextFrame();
+
+    ContentPlayback playback(NovelsManager::Instance()->CacheContent.value_or(std::string()));
+    // By index, each entry held while it plays: the list may be edited meanwhile (authoring).
+    for (size_t i = 0; i < node.Contents.size(); ++i) {
+        std::shared_ptr<const IContent> content = node.Contents[i];
+        co_await playback.Play(std::move(content));
+    }
+}
+
+UINovelsPanel* ContentPlayback::Panel() const {
+    return RequireInstance<UINovelsPanel>(_asker);
+}
+
+NovelsManager* ContentPlayback::Runner() const {
+    return RequireInstance<NovelsManager>(_asker);
+}
+
+const GlobalConfig* ContentPlayback::Config() const {
+    return RequireInstance<GlobalConfig>(_asker);
+}
+
+void ContentPlayback::PlayTypingSound() const {
+    AudioManager* audio = RequireInstance<AudioManager>(_asker);
+    const GlobalConfig* config = Config();
     if (!audio || !config) return;
     audio->PlaySound(config->SFX_TextAppear, AudioGroupType::Effect, {});
 }
 
-void SetContent(EShowType target, std::string_view text) {
-    if (UINovelsPanel* panel = UINovelsPanel::Instance()) panel->SetContent(target, text);
+void ContentPlayback::SetContent(EShowType target, std::string_view text) const {
+    if (UINovelsPanel* panel = Panel()) panel->SetContent(target, text);
 }
 
-void SetTipShown(bool shown) {
-    UINovelsPanel* panel = UINovelsPanel::Instance();
+void ContentPlayback::SetTipShown(bool shown) const {
+    UINovelsPanel* panel = Panel();
     if (!panel) return;
     if (auto* tip = panel->Image_NextStepTip.get()) tip->Object().SetActive(shown);
 }
 
-// Who speaks a line, for the transcript: the line's own name, else the placed character's.
-std::string Speaker(const DialogueContent& line, const ShowCharaSet* placement) {
+std::string ContentPlayback::Speaker(const DialogueContent& line,
+                                     const ShowCharaSet* placement) const {
     if (!line.CharaName.empty() || !placement) return line.CharaName;
-    const GlobalConfig* config = GlobalConfig::Instance();
+    const GlobalConfig* config = Config();
     if (!config) return {};
     for (const GlobalConfig::NovelsCharaData& chara : config->NovelsCharas)
         if (chara.Key == placement->CharaKey) return chara.Name;
     return {};
 }
 
-}  // namespace
-
-void ReportCommand(const INovelsSet& command) {
-    if (!Transcript::Enabled()) return;
-    const stage::ClassInfo* type = stage::Records::Dynamic(command).first;
-    Transcript::Command(type ? std::string_view(type->Name) : std::string_view("?"));
-}
-
 void ContentPlayback::ClearText() {
     _cache.clear();
-    if (NovelsManager* runner = NovelsManager::Instance()) runner->CacheContent = std::string();
+    if (NovelsManager* runner = Runner()) runner->CacheContent = std::string();
     SetContent(EShowType::Dialog, _cache);
 }
 
 stage::Routine ContentPlayback::Play(std::shared_ptr<const IContent> content) {
     if (!content) co_return;
     const EContentType kind = content->GetType();
+    _asker = AskerOf(kind);
     if (kind == EContentType::Black || (_lastKind != EContentType::None && kind != _lastKind))
         ClearText();
     _lastKind = kind;
@@ -119,7 +162,7 @@ stage::Routine ContentPlayback::Type(EShowType target, float perCharacter) {
 
 stage::Routine ContentPlayback::Confirmation() {
     while (true) {
-        NovelsManager* runner = NovelsManager::Instance();
+        NovelsManager* runner = Runner();
         if (runner && runner->IsAcceptConfirm) {
             runner->IsAcceptConfirm = false;
             co_return;
@@ -130,25 +173,24 @@ stage::Routine ContentPlayback::Confirmation() {
 
 stage::Routine ContentPlayback::PlayDialogue(std::shared_ptr<const DialogueContent> line) {
     // The box in the line's style, and the portraits the line closes (left, right, centre).
-    if (UINovelsPanel* panel = UINovelsPanel::Instance())
-        co_await panel->DialogEnter(line->DialogBoxType);
+    if (UINovelsPanel* panel = Panel()) co_await panel->DialogEnter(line->DialogBoxType);
     for (CharaShowData::EPosType position : ClosedPositions(line->Close))
-        if (UINovelsPanel* panel = UINovelsPanel::Instance()) panel->SetCharaClose(position);
+        if (UINovelsPanel* panel = Panel()) panel->SetCharaClose(position);
 
     // The speaker's placement; copied, as the configuration may be reloaded while it shows.
     std::optional<ShowCharaSet> placement;
-    if (const GlobalConfig* config = GlobalConfig::Instance(); config && !line->ShowStr.empty()) {
+    if (const GlobalConfig* config = line->ShowStr.empty() ? nullptr : Config()) {
         auto found = config->CharaMap.find(line->ShowStr);
         if (found != config->CharaMap.end()) placement = found->second;
     }
 
     // A new speaker's side starts a new box of text.
-    const UINovelsPanel* shownPanel = UINovelsPanel::Instance();
+    const UINovelsPanel* shownPanel = Panel();
     if (line->IsClearCache ||
         (placement && shownPanel && placement->PosType != shownPanel->LastShowPos))
         ClearText();
     if (placement) {
-        if (UINovelsPanel* panel = UINovelsPanel::Instance())
+        if (UINovelsPanel* panel = Panel())
             co_await panel->SetCharaState(*placement, int(line->Expression), line->CharaName);
     }
     if (line->IsNextLine && !_cache.empty()) _cache += '\n';
@@ -163,7 +205,7 @@ stage::Routine ContentPlayback::PlayDialogue(std::shared_ptr<const DialogueConte
         case ETextEffect::Fade:
             _cache += _text;
             SetContent(EShowType::Dialog, _cache);
-            if (UINovelsPanel* panel = UINovelsPanel::Instance())
+            if (UINovelsPanel* panel = Panel())
                 co_await panel->TextFadeIn(EShowType::Dialog, line->EffectTime);
             break;
         case ETextEffect::Step:
@@ -183,7 +225,7 @@ stage::Routine ContentPlayback::PlayDialogue(std::shared_ptr<const DialogueConte
 
     // The player's confirmation: cleared first, so only a tap made while the tip shows counts.
     if (line->IsNeedClick && !Record().IsSkip) {
-        if (NovelsManager* runner = NovelsManager::Instance()) runner->IsAcceptConfirm = false;
+        if (NovelsManager* runner = Runner()) runner->IsAcceptConfirm = false;
         SetTipShown(true);
         co_await Confirmation();
         SetTipShown(false);
@@ -192,16 +234,15 @@ stage::Routine ContentPlayback::PlayDialogue(std::shared_ptr<const DialogueConte
                                                  : Milliseconds(Record().ForceTextWait));
 
     if (line->IsCloseDialog) {
-        if (UINovelsPanel* panel = UINovelsPanel::Instance()) co_await panel->DialogLeave();
+        if (UINovelsPanel* panel = Panel()) co_await panel->DialogLeave();
     }
     if (line->IsCloseBlack) {
-        if (UINovelsPanel* panel = UINovelsPanel::Instance()) co_await panel->BlackLeave(0.5f);
+        if (UINovelsPanel* panel = Panel()) co_await panel->BlackLeave(0.5f);
     }
 }
 
 stage::Routine ContentPlayback::PlayBlack(std::shared_ptr<const BlackScreenContent> black) {
-    if (UINovelsPanel* panel = UINovelsPanel::Instance())
-        co_await panel->BlackEnter(black->BGType, black->EnterFade);
+    if (UINovelsPanel* panel = Panel()) co_await panel->BlackEnter(black->BGType, black->EnterFade);
 
     // Reveal the text; typing here always goes at the save record's speed.
     switch (black->TextEffect) {
@@ -210,7 +251,7 @@ stage::Routine ContentPlayback::PlayBlack(std::shared_ptr<const BlackScreenConte
             break;
         case ETextEffect::Fade:
             SetContent(EShowType::BlackScreen, _text);
-            if (UINovelsPanel* panel = UINovelsPanel::Instance())
+            if (UINovelsPanel* panel = Panel())
                 co_await panel->TextFadeIn(EShowType::BlackScreen, black->EffectTime);
             break;
         case ETextEffect::Step:
@@ -226,39 +267,34 @@ stage::Routine ContentPlayback::PlayBlack(std::shared_ptr<const BlackScreenConte
     if (black->IsNeedClick && !Record().IsSkip) co_await Confirmation();
     if (black->StayTime > 0) co_await stage::Seconds(black->StayTime);
     if (black->IsClose) {
-        if (UINovelsPanel* panel = UINovelsPanel::Instance())
-            co_await panel->BlackLeave(black->LeaveFade);
+        if (UINovelsPanel* panel = Panel()) co_await panel->BlackLeave(black->LeaveFade);
     }
     co_await stage::Seconds(Milliseconds(Record().ForceTextWait));
-    if (NovelsManager* runner = NovelsManager::Instance()) runner->IsAcceptConfirm = false;
+    if (NovelsManager* runner = Runner()) runner->IsAcceptConfirm = false;
 }
 
 stage::Routine ContentPlayback::PlayEvent() {
     // Held while it runs: a reload of the configuration must not free the running command.
     std::shared_ptr<INovelsSet> command;
-    if (const GlobalConfig* config = GlobalConfig::Instance()) {
+    if (const GlobalConfig* config = Config()) {
         auto found = config->EventMap.find(_text);
         if (found != config->EventMap.end()) command = found->second;
     }
     if (!command) co_return;
-    ReportCommand(*command);
+    Transcript::Command(*command);
     co_await command->Run();
 }
 
 stage::Routine ContentPlayback::PlaySound(std::shared_ptr<const SEAudioContent> sound) {
-    AudioManager* audio = AudioManager::Instance();
+    AudioManager* audio = RequireInstance<AudioManager>(_asker);
     const float length = audio ? audio->PlaySound(sound->Data, AudioGroupType::Effect, {}) : 0;
     // A sound that plays nothing is not waited for.
     if (sound->IsWait && length > 0) co_await stage::Seconds(length);
 }
 
 stage::Routine ContentPlayback::PlayPopup(std::shared_ptr<const PopupContent> popup) {
-    UIPopupWindow* popups = UIPopupWindow::Instance();
-    if (!popups) {
-        stage::Log::Error("A popup content plays with no popup window; it is passed");
-        co_return;
-    }
-    co_await popups->Open(popup->Data);
+    if (UIPopupWindow* popups = RequireInstance<UIPopupWindow>(_asker))
+        co_await popups->Open(popup->Data);
 }
 
 }  // namespace Novels

@@ -8,9 +8,12 @@
 #include "story/NovelsContent.h"
 #include "story_ui/UINovelsPanel.h"
 
-class INovelsSet;
+class GlobalConfig;
+class NovelsManager;
 
 namespace Novels {
+
+class NovelsNodeData;
 
 // One run of a content node: the text cache built up by consecutive dialogue lines and the kind
 // of the previous content. It drives the story panel, the audio manager and the popup window,
@@ -30,6 +33,10 @@ public:
 
     const std::string& Cache() const { return _cache; }
 
+    // How every content node plays (this library installs it as NovelsNodeData's player): once
+    // boot has made the runner and the story panel, one playback runs the contents in order.
+    static stage::Routine PlayNode(const NovelsNodeData& node);
+
 private:
     stage::Routine PlayDialogue(std::shared_ptr<const DialogueContent> line);
     stage::Routine PlayBlack(std::shared_ptr<const BlackScreenContent> black);
@@ -43,19 +50,30 @@ private:
     // showing all but the final character; the caller shows the whole.
     stage::Routine Type(UINovelsPanel::EShowType target, float perCharacter);
     // Waits, once per frame from now on, until the player confirms, and consumes it.
-    static stage::Routine Confirmation();
+    stage::Routine Confirmation();
     // Empties the cache, the runner's CacheContent and the dialog box.
     void ClearText();
 
+    // The collaborators, asked for at each use (any may be destroyed during a wait); a missing
+    // one is reported once, in the name of the content that asked, and its step is passed.
+    UINovelsPanel* Panel() const;
+    NovelsManager* Runner() const;
+    const GlobalConfig* Config() const;
+    void SetContent(UINovelsPanel::EShowType target, std::string_view text) const;
+    void SetTipShown(bool shown) const;
+    // The global configuration's typing sound, on the effect group.
+    void PlayTypingSound() const;
+    // Who speaks a line, for the transcript: the line's own name, else the placed character's.
+    std::string Speaker(const DialogueContent& line, const ShowCharaSet* placement) const;
+
     std::string _cache;
     EContentType _lastKind = EContentType::None;
+    // The class of the content playing now, named when a collaborator is missing.
+    std::string_view _asker = "NovelsNodeData";
     // The current content's text.
     std::string _text;
     // What a typing step shows; kept so that typing reuses one buffer for the whole line.
     std::string _shown;
 };
-
-// The transcript's record of a command about to run, by its class name.
-void ReportCommand(const INovelsSet& command);
 
 }  // namespace Novels

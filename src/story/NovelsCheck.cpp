@@ -3,17 +3,18 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "foundation/RequireInstance.h"
 #include "story/NovelsManager.h"
 
 namespace Novels {
 
 bool ClickConfireOver::Check() const {
-    NovelsManager* runner = NovelsManager::Instance();
+    NovelsManager* runner = RequireInstance<NovelsManager>("ClickConfireOver");
     return runner && runner->IsAcceptConfirm;
 }
 
 bool PlayableOver::Check() const {
-    NovelsManager* runner = NovelsManager::Instance();
+    NovelsManager* runner = RequireInstance<NovelsManager>("PlayableOver");
     return runner && runner->IsPlayableOver;
 }
 

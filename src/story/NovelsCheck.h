@@ -18,7 +18,7 @@ public:
 };
 
 // The player has confirmed (the runner's IsAcceptConfirm). A confirmation still pending from
-// earlier counts. False while there is no runner.
+// earlier counts. False while there is no runner, which is reported once.
 class ClickConfireOver : public INovelsCheck {
 public:
     bool Check() const override;
@@ -27,7 +27,7 @@ public:
 };
 
 // The current timeline is paused at a pause signal (the runner's IsPlayableOver). False while
-// there is no runner.
+// there is no runner, which is reported once.
 class PlayableOver : public INovelsCheck {
 public:
     bool Check() const override;

@@ -1,7 +1,7 @@
 #include "story/NovelsSectionData.h"
 
 #include "engine/core/Log.h"
-#include "story/ContentPlayback.h"
+#include "game/Transcript.h"
 
 namespace Novels {
 
@@ -12,7 +12,7 @@ stage::Routine SetNodeData::Run() const {
     }
     // Held while it runs, as the node is.
     std::shared_ptr<INovelsSet> command = SetData;
-    ReportCommand(*command);
+    Transcript::Command(*command);
     co_await command->Run();
 }
 

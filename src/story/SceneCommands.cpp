@@ -11,17 +11,13 @@
 #include "explore/ExploreLint.h"
 #include "explore/SceneSwitchManager.h"
 #include "foundation/GameHelper.h"
+#include "foundation/RequireInstance.h"
 #include "game/GameManager.h"
 #include "story/NovelsManager.h"
 #include "story_ui/UINovelsPanel.h"
 #include "timeline/StoryScenePrefab.h"
 
 namespace {
-
-// What a command needed and the game has not made: said, and the step is passed.
-void Missing(std::string_view command, std::string_view what) {
-    stage::Log::Error(stage::Str(command, ": there is no ", what, "; the step is passed"));
-}
 
 // Destroys the current story scene, if there is one.
 void RecycleCurrentScene(GameManager& game) {
@@ -44,15 +40,10 @@ std::string LoadScene::TemplatePath() const {
 }
 
 stage::Routine LoadScene::Run() const {
-    if (UINovelsPanel* panel = UINovelsPanel::Instance())
+    if (UINovelsPanel* panel = RequireInstance<UINovelsPanel>("LoadScene"))
         co_await panel->BlackEnter(EBlackType::Black, 0);
-    else
-        Missing("LoadScene", "story panel to black the screen out");
-    GameManager* game = GameManager::Instance();
-    if (!game) {
-        Missing("LoadScene", "GameManager to hold the story scene");
-        co_return;
-    }
+    GameManager* game = RequireInstance<GameManager>("LoadScene");
+    if (!game) co_return;
     RecycleCurrentScene(*game);
 
     const std::string path = TemplatePath();
@@ -72,11 +63,9 @@ stage::Routine LoadScene::Run() const {
 }
 
 stage::Routine LeaveScene::Run() const {
-    if (UINovelsPanel* panel = UINovelsPanel::Instance())
+    if (UINovelsPanel* panel = RequireInstance<UINovelsPanel>("LeaveScene"))
         co_await panel->BlackEnter(EBlackType::Black, FadeTime);
-    else
-        Missing("LeaveScene", "story panel to fade to black");
-    if (GameManager* game = GameManager::Instance()) RecycleCurrentScene(*game);
+    if (GameManager* game = RequireInstance<GameManager>("LeaveScene")) RecycleCurrentScene(*game);
 }
 
 stage::Routine CurrentControlPlayAnim::Run() const {
@@ -89,13 +78,15 @@ stage::Routine CurrentControlPlayAnim::Run() const {
 }
 
 stage::Routine SetSceneStage::Run() const {
-    UINovelsPanel* panel = UINovelsPanel::Instance();
-    if (IsBlackFade && !panel) Missing("SetSceneStage", "story panel to fade to black");
-    if (IsBlackFade && panel) co_await panel->BlackEnter(EBlackType::Black, FadeTime);
+    if (IsBlackFade)
+        if (UINovelsPanel* panel = RequireInstance<UINovelsPanel>("SetSceneStage"))
+            co_await panel->BlackEnter(EBlackType::Black, FadeTime);
+    // A story scene without rooms has no switcher: nothing to switch.
     if (SceneSwitchManager* switcher = SceneSwitchManager::Instance()) switcher->SetScene(Stage);
     // Asked again: the panel may have gone during the fade.
-    panel = UINovelsPanel::Instance();
-    if (IsBlackFade && panel) co_await panel->BlackLeave(FadeTime);
+    if (IsBlackFade)
+        if (UINovelsPanel* panel = RequireInstance<UINovelsPanel>("SetSceneStage"))
+            co_await panel->BlackLeave(FadeTime);
 }
 
 stage::Routine SetPlayerEnterDoor::Run() const {

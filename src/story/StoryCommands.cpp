@@ -1,28 +1,21 @@
 #include "story/StoryCommands.h"
 
 #include "audio/AudioManager.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/GroupAlpha.h"
 #include "foundation/GameHelper.h"
+#include "foundation/RequireInstance.h"
 #include "game/GameManager.h"
 #include "game/UITitlePanel.h"
 #include "story_ui/UINovelsPanel.h"
 #include "story_ui/UIPopupWindow.h"
 
-namespace {
-
-// The story cannot do what a command asks without the object that does it; that is a broken
-// boot or test world, said once per run of the command rather than crashing the story.
-void Missing(std::string_view command, std::string_view what) {
-    stage::Log::Error(stage::Str(command, ": there is no ", what, "; the command is passed"));
-}
-
-}  // namespace
+// A command cannot do what it asks without the object that does it; a missing one is a broken
+// boot or test world, reported once (RequireInstance), and what needs it is passed.
 
 stage::Routine WaitStartGame::Run() const {
     while (true) {
-        GameManager* game = GameManager::Instance();
+        GameManager* game = RequireInstance<GameManager>("WaitStartGame");
         if (game && game->IsGameStart) {
             game->IsGameStart = false;
             co_return;
@@ -33,14 +26,15 @@ stage::Routine WaitStartGame::Run() const {
 
 stage::Routine LeaveTitle::Run() const {
     while (true) {
-        UITitlePanel* title = UITitlePanel::Instance();
+        UITitlePanel* title = RequireInstance<UITitlePanel>("LeaveTitle");
         stage::GroupAlpha* group = title ? title->Group.get() : nullptr;
         if (group) {
             // Alpha clamps to 0..1, so the fade lands on exactly 0.
             group->SetAlpha(group->Alpha() - title->GetScene().GetTime().DeltaTime() * Speed);
         }
         if (!group || group->Alpha() == 0) {
-            if (UINovelsPanel* panel = UINovelsPanel::Instance()) panel->Object().SetActive(true);
+            if (UINovelsPanel* panel = RequireInstance<UINovelsPanel>("LeaveTitle"))
+                panel->Object().SetActive(true);
             co_return;
         }
         co_await stage::NextFrame();
@@ -48,33 +42,22 @@ stage::Routine LeaveTitle::Run() const {
 }
 
 stage::Routine BackToTitle::Run() const {
-    GameManager* game = GameManager::Instance();
-    if (!game) {
-        Missing("BackToTitle", "GameManager");
-        co_return;
-    }
-    game->BackTitle();
+    if (GameManager* game = RequireInstance<GameManager>("BackToTitle")) game->BackTitle();
     co_return;
 }
 
 stage::Routine EnterTitlePanel::Run() const {
-    if (UINovelsPanel* panel = UINovelsPanel::Instance())
+    if (UINovelsPanel* panel = RequireInstance<UINovelsPanel>("EnterTitlePanel"))
         co_await panel->BlackEnter(EBlackType::Black, 1.0f);
-    GameManager* game = GameManager::Instance();
-    if (!game) {
-        Missing("EnterTitlePanel", "GameManager");
-        co_return;
-    }
+    GameManager* game = RequireInstance<GameManager>("EnterTitlePanel");
+    if (!game) co_return;
     if (auto* scene = game->CurrentScene.get()) GameHelper::Recycle(&scene->Object());
     game->EnterTitle();
 }
 
 stage::Routine BlackScreen::Run() const {
-    UINovelsPanel* panel = UINovelsPanel::Instance();
-    if (!panel) {
-        Missing("BlackScreen", "story panel");
-        co_return;
-    }
+    UINovelsPanel* panel = RequireInstance<UINovelsPanel>("BlackScreen");
+    if (!panel) co_return;
     if (IsShow)
         co_await panel->BlackEnter(EBlackType::Black, FadeTime);
     else
@@ -82,21 +65,13 @@ stage::Routine BlackScreen::Run() const {
 }
 
 stage::Routine CloseNovelsPanel::Run() const {
-    UINovelsPanel* panel = UINovelsPanel::Instance();
-    if (!panel) {
-        Missing("CloseNovelsPanel", "story panel");
-        co_return;
-    }
+    UINovelsPanel* panel = RequireInstance<UINovelsPanel>("CloseNovelsPanel");
+    if (!panel) co_return;
     co_await panel->DialogLeave();
 }
 
 stage::Routine PopupClose::Run() const {
-    UIPopupWindow* popups = UIPopupWindow::Instance();
-    if (!popups) {
-        Missing("PopupClose", "popup window");
-        co_return;
-    }
-    popups->CloseAll();
+    if (UIPopupWindow* popups = RequireInstance<UIPopupWindow>("PopupClose")) popups->CloseAll();
     co_return;
 }
 
@@ -105,11 +80,8 @@ stage::Routine Delay::Run() const {
 }
 
 void AudioSet::Apply() const {
-    AudioManager* audio = AudioManager::Instance();
-    if (!audio) {
-        Missing("AudioSet", "AudioManager");
-        return;
-    }
+    AudioManager* audio = RequireInstance<AudioManager>("AudioSet");
+    if (!audio) return;
     if (IsSetBgm) {
         // Only the clip counts; AudioRes belongs to the authoring tools.
         if (!Bgm.AudioClip) {

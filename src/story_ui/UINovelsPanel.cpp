@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/tween/Fades.h"
 #include "explore/CharacterControl.h"
+#include "foundation/RequireInstance.h"
 #include "input/InputListenerManager.h"
 #include "input/UIConfirmBlock.h"
 #include "story/NovelsManager.h"
@@ -146,7 +147,8 @@ Routine UINovelsPanel::DialogLeave() {
     if (Anim_Dialog) Anim_Dialog->SetBool("IsShow", false);
     co_await Seconds(FadeTime);
     if (!self) co_return;
-    if (NovelsManager* runner = NovelsManager::Instance()) runner->CacheContent = std::string();
+    if (NovelsManager* runner = RequireInstance<NovelsManager>("UINovelsPanel"))
+        runner->CacheContent = std::string();
     Clear();
 }
 
@@ -156,7 +158,8 @@ void UINovelsPanel::LateUpdate() {
     // A scene without an input layer has no keys: nothing to read, and none is made here.
     if (stage::Input* input = GetScene().GetSystem<stage::Input>();
         input && input->KeyDown("Space") && (IsBlackShow || IsDialogShow))
-        if (NovelsManager* runner = NovelsManager::Instance()) runner->IsAcceptConfirm = true;
+        if (NovelsManager* runner = RequireInstance<NovelsManager>("UINovelsPanel"))
+            runner->IsAcceptConfirm = true;
     UpdateWalkingControls();
 }
 
@@ -243,5 +246,6 @@ void UINovelsPanel::OnConfireClick() {
 
 void UINovelsPanel::OnConfirmBlockClick() {
     if (!IsBlackShow && !IsDialogShow) return;
-    if (NovelsManager* runner = NovelsManager::Instance()) runner->IsAcceptConfirm = true;
+    if (NovelsManager* runner = RequireInstance<NovelsManager>("UINovelsPanel"))
+        runner->IsAcceptConfirm = true;
 }

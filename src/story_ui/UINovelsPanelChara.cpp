@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "foundation/RequireInstance.h"
 #include "game/GlobalConfig.h"
 #include "story_ui/UINovelsPanel.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // The first character with the key, or none (also when the configuration does not load).
 const CharaData* FindChara(const std::string& key) {
-    GlobalConfig* config = GlobalConfig::Instance();
+    GlobalConfig* config = RequireInstance<GlobalConfig>("UINovelsPanel");
     if (!config) return nullptr;
     for (const CharaData& chara : config->NovelsCharas)
         if (chara.Key == key) return &chara;

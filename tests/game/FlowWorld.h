@@ -2,7 +2,8 @@
 
 // A world for game flow tests: the fixture content under tests/game/fixtures/flow (small UI root,
 // audio manager, story panel and title panel templates, and a story whose title section waits
-// for Start and whose other sections hold the runner where they are), a save database of the
+// for Start with the game's own WaitStartGame and whose other sections hold the runner where
+// they are), a save database of the
 // test's own, audio on a loopback device, tweens, the UI event system and a transcript whose
 // events are kept as short strings. Frames run with a fixed delta.
 
@@ -41,22 +42,6 @@
 namespace flowtest {
 
 constexpr double kDt = 1.0 / 16;
-
-// The fixture's title command: waits for the start request and consumes it.
-class WaitForStart : public INovelsSet {
-public:
-    stage::Routine Run() const override {
-        while (true) {
-            GameManager* game = GameManager::Instance();
-            if (game && game->IsGameStart) {
-                game->IsGameStart = false;
-                co_return;
-            }
-            co_await stage::NextFrame();
-        }
-    }
-    STAGE_RECORD(WaitForStart, INovelsSet) {}
-};
 
 // Keeps the runner in its section for good, so a test can read where the story stands.
 class HoldForever : public INovelsSet {

@@ -226,6 +226,57 @@ TEST_F(GameManagerTest, EnterTitleFromTheStoryStartsANewRunnerAndStopsNone) {
     EXPECT_EQ(Position(), std::make_pair(0, 0));
 }
 
+// A second Start while the title fades out leaves a request that nobody takes. Entering the title
+// again, from a story command or back to the title, drops it: the title is shown, opaque and
+// answering when the title section takes its first step, and that section waits for Start.
+TEST_F(GameManagerTest, EnteringTheTitleDropsAStaleStartAndIsReadyBeforeTheTitleSection) {
+    const struct {
+        const char* Name;
+        void (*Enter)(GameManager& game);
+    } entries[] = {{"EnterTitle", [](GameManager& game) { game.EnterTitle(); }},
+                   {"BackTitle", [](GameManager& game) { game.BackTitle(); }}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.Name);
+        scene.reset();
+        ResetSingletons();
+        Boot();
+        Frames(1);
+        Tap(Button(Title().Button_Start));
+        Frames(2);
+        ASSERT_EQ(Position(), std::make_pair(1, 0));
+        Tap(Button(Title().Button_Start));
+        Frames(2);
+        ASSERT_TRUE(game->IsGameStart);
+        Title().Group.get()->SetAlpha(0);  // as the title section's fade left it
+
+        struct Seen {
+            bool Shown;
+            float Alpha;
+            bool Answering;
+            bool StartPending;
+        };
+        std::vector<Seen> atTitleSection;
+        transcript->AddObserver([&](const Transcript::Event& event) {
+            if (event.Name == "section" && event.Find("chapter")->Value == "0")
+                atTitleSection.push_back(
+                    {TitleShown(), TitleAlpha(), game->IsTitle(), game->IsGameStart});
+        });
+        entry.Enter(*game);
+        ASSERT_EQ(atTitleSection.size(), 1u);
+        EXPECT_TRUE(atTitleSection[0].Shown);
+        EXPECT_EQ(atTitleSection[0].Alpha, 1);
+        EXPECT_TRUE(atTitleSection[0].Answering);
+        EXPECT_FALSE(atTitleSection[0].StartPending);
+
+        Frames(3);
+        EXPECT_EQ(Position(), std::make_pair(0, 0));
+        EXPECT_TRUE(game->IsTitle());
+        Tap(Button(Title().Button_Start));
+        Frames(2);
+        EXPECT_EQ(Position(), std::make_pair(1, 0));
+    }
+}
+
 // The author's shortcut straight into the story: no title, no title music.
 TEST_F(GameManagerTest, SkipTitleToStartsTheStoryThereOnTheFirstFrame) {
     Boot();
@@ -237,6 +288,38 @@ TEST_F(GameManagerTest, SkipTitleToStartsTheStoryThereOnTheFirstFrame) {
     EXPECT_EQ(Position(), std::make_pair(2, 3));
     EXPECT_EQ(AudioManager::Instance()->CurrentBgm, "");
     EXPECT_EQ(events, (std::vector<std::string>{"save 2 3"}));
+}
+
+// A story scene opened without the normal boot builds what its timeline needs from the boot's
+// own steps: nothing of them leans on a game manager, the panel goes under its anchor, and the
+// runner waits for a story.
+TEST_F(GameManagerTest, TheBootStepsBuildAStandAloneStorySceneWithoutAGameManager) {
+    scene = std::make_unique<stage::Scene>();
+    stage::TweenSystem::Of(*scene);
+    ASSERT_NE(GameManager::CreateUIRoot(), nullptr);
+    ASSERT_NE(GameManager::CreateAudioManager(), nullptr);
+    stage::SceneObject* panel = GameManager::CreateNovelsPanel();
+    ASSERT_NE(panel, nullptr);
+    NovelsManager& runner = GameManager::CreateNovelsManager(*scene);
+    Frames(2);
+
+    EXPECT_FALSE(GameManager::HasInstance());
+    EXPECT_TRUE(AudioManager::HasInstance());
+    EXPECT_EQ(panel->Parent(), UIRoot::Instance()->Trans_NovelsPoint.get());
+    EXPECT_EQ(NovelsManager::Instance(), &runner);
+    EXPECT_EQ(runner.Object().Name(), "NovelsManager");
+    EXPECT_EQ(runner.Object().Parent(), nullptr);
+    EXPECT_FALSE(runner.MainCoroutine.IsRunning());
+    EXPECT_TRUE(logged.empty()) << logged[0];
+
+    // Without a UI root a panel still comes, at the scene root, and the boot says why.
+    scene = std::make_unique<stage::Scene>();
+    stage::SceneObject* loose = GameManager::CreateTitlePanel();
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->Parent(), nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("no anchor for \"Prefabs/UI/Novels/UITitlePanel\""), std::string::npos)
+        << logged[0];
 }
 
 TEST_F(GameManagerTest, MissingBootAssetsNamesEveryPathThatDoesNotLoadInBootOrder) {

@@ -5,24 +5,24 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/audio/Audio.h"
+#include "app/GameSession.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Assets.h"
 #include "engine/data/ResourcePath.h"
-#include "engine/data/Template.h"
 #include "engine/input/Input.h"
-#include "engine/render/Renderer.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/StorePath.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/ui/GroupAlpha.h"
 #include "engine/ui/ScreenPoint.h"
 #include "game/GameManager.h"
 #include "game/GlobalConfig.h"
@@ -35,45 +35,68 @@
 namespace {
 
 constexpr double kDt = 1.0 / 60;
-// Far more than the story needs to reach its second chapter; a stuck story fails, not hangs.
+// Far more than the story needs to be played to its end; a stuck story fails, not hangs.
 constexpr int kFrameLimit = 60 * 60 * 10;
 
-// One session of the game: the systems the executable adds, the start scene, and a reader who
-// answers the transcript's events with taps.
+// One session of the game as `novels` opens it (headless, the sound mixed into memory), and a
+// reader who answers the transcript's events with taps: the first title with Start or Continue,
+// every line with a tap on the confirm catcher once it is shown.
 class Session {
 public:
     enum class Answer { Start, Continue };
 
     explicit Session(Answer answer) : _answer(answer) {
-        scene = std::make_unique<stage::Scene>();
-        scene->AddSystem<stage::Renderer>(*scene, stage::RendererDef{.Headless = true});
-        stage::EventSystem::Of(*scene);
-        scene->AddSystem<stage::Audio>(*scene,
-                                       stage::AudioDef{.Output = stage::AudioOutput::Loopback});
         auto out = std::make_unique<std::ostringstream>();
         _written = out.get();
-        transcript = &scene->AddSystem<Transcript>(*scene, std::move(out));
-        transcript->AddObserver([this](const Transcript::Event& event) { OnEvent(event); });
-        start = stage::Template::Instantiate(GameManager::StartScenePath, *scene);
-    }
-
-    ~Session() {
-        scene.reset();
-        SaveManager::DestroyInstance();
+        std::string error;
+        game = GameSession::Open({.Platform = {.Display = stage::PlatformDisplay::Headless,
+                                               .FixedDelta = kDt,
+                                               .Audio = stage::PlatformAudio::Loopback},
+                                  .TranscriptOut = std::move(out)},
+                                 error);
+        if (!game) {
+            ADD_FAILURE() << "the game does not start: " << error;
+            return;
+        }
+        game->GetTranscript()->AddObserver(
+            [this](const Transcript::Event& event) { OnEvent(event); });
     }
 
     // Runs frames until `done` holds (checked after every frame) or the frame limit.
-    template <typename Done>
-    bool RunUntil(Done done) {
+    bool RunUntil(const std::function<bool()>& done) {
         for (int frame = 0; frame < kFrameLimit; ++frame) {
             TapWhatIsDue();
-            scene->Frame(kDt);
+            game->Step();
             if (done()) return true;
         }
         return false;
     }
+    void RunFor(double seconds) {
+        const double until = Now() + seconds;
+        RunUntil([&] { return Now() >= until - 1e-9; });
+    }
 
+    // A finger's tap at the centre of an object: down in the next frame, lifted in the one after.
+    void Tap(const stage::SceneObject& object) {
+        std::optional<stage::Vec2> at = stage::ScreenCenterOf(object);
+        ASSERT_TRUE(at) << object.Name();
+        stage::Input& input = game->GetPlatform().GetInput();
+        input.Feed(stage::InputEvent::TouchDown(_nextTouch, *at));
+        input.Feed(stage::InputEvent::TouchUp(_nextTouch, *at));
+        ++_nextTouch;
+    }
+
+    // The events so far as short strings ("title entered", "section 1 0", "save 1 1 ...",
+    // "line dialog", "command LeaveTitle").
     const std::vector<std::string>& Events() const { return _events; }
+    size_t Count(const std::string& event) const {
+        return size_t(std::count(_events.begin(), _events.end(), event));
+    }
+    // The index of the first `event` at or after `from`, or the number of events.
+    size_t Find(const std::string& event, size_t from = 0) const {
+        return size_t(std::find(_events.begin() + std::ptrdiff_t(from), _events.end(), event) -
+                      _events.begin());
+    }
     std::string Written() const { return _written->str(); }
     int ConfirmTaps() const { return _confirmTaps; }
     bool SawSave(int chapter, int section) const {
@@ -82,10 +105,9 @@ public:
                 return true;
         return false;
     }
+    double Now() const { return game->GetScene().GetTime().UnscaledTimeExact(); }
 
-    std::unique_ptr<stage::Scene> scene;
-    Transcript* transcript = nullptr;
-    stage::SceneObject* start = nullptr;
+    std::unique_ptr<GameSession> game;
 
 private:
     void OnEvent(const Transcript::Event& event) {
@@ -93,26 +115,15 @@ private:
         for (const Transcript::Field& field : event.Fields)
             if (event.Name != "line" || field.Key == "kind") line.append(" ").append(field.Value);
         _events.push_back(line);
-        const double now = scene->GetTime().UnscaledTimeExact();
         if (event.Name == "title" && event.Find("state")->Value == "entered" && !_answered) {
             _answered = true;
-            _titleTapAt = now + 0.5;
+            _titleTapAt = Now() + 0.5;
         }
-        if (event.Name == "line") _confirmAt = now + 0.2;
-    }
-
-    void Tap(const stage::SceneObject& object) {
-        std::optional<stage::Vec2> at = stage::ScreenCenterOf(object);
-        ASSERT_TRUE(at) << object.Name();
-        stage::Input& input = stage::Input::Of(*scene);
-        input.Feed(stage::InputEvent::TouchDown(_nextTouch, *at));
-        input.Feed(stage::InputEvent::TouchUp(_nextTouch, *at));
-        ++_nextTouch;
+        if (event.Name == "line") _confirmAt = Now() + 0.2;
     }
 
     void TapWhatIsDue() {
-        const double now = scene->GetTime().UnscaledTimeExact();
-        if (_titleTapAt && *_titleTapAt <= now) {
+        if (_titleTapAt && *_titleTapAt <= Now()) {
             _titleTapAt.reset();
             UITitlePanel* title = UITitlePanel::Instance();
             ASSERT_NE(title, nullptr);
@@ -121,9 +132,9 @@ private:
             ASSERT_TRUE(button) << "the title panel has no button to tap";
             Tap(button.get()->Object());
         }
-        if (_confirmAt && *_confirmAt <= now) {
+        if (_confirmAt && *_confirmAt <= Now()) {
             _confirmAt.reset();
-            UIConfirmBlock* catcher = scene->FindBehaviour<UIConfirmBlock>();
+            UIConfirmBlock* catcher = game->GetScene().FindBehaviour<UIConfirmBlock>();
             ASSERT_NE(catcher, nullptr) << "a line is shown with no confirm catcher";
             Tap(catcher->Object());
             ++_confirmTaps;
@@ -198,7 +209,7 @@ TEST_F(WholeGameTest, StartReadsIntoChapterOneAndContinueResumesAtTheCheckpoint)
     {
         ASSERT_TRUE(GameManager::MissingBootAssets().empty());
         Session first(Session::Answer::Start);
-        ASSERT_NE(first.start, nullptr);
+        ASSERT_NE(first.game, nullptr);
         const bool reached = first.RunUntil([&] { return first.SawSave(1, 1); });
         ASSERT_TRUE(reached) << "the story did not reach its checkpoint at (1,1):\n"
                              << first.Written();
@@ -229,7 +240,7 @@ TEST_F(WholeGameTest, StartReadsIntoChapterOneAndContinueResumesAtTheCheckpoint)
     // A new session on the same database: Continue is offered and resumes at (1,1).
     stage::Assets::ClearCache();
     Session second(Session::Answer::Continue);
-    ASSERT_NE(second.start, nullptr);
+    ASSERT_NE(second.game, nullptr);
     UITitlePanel* title = UITitlePanel::Instance();
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->Button_Continue.get()->Object().ActiveSelf());
@@ -244,6 +255,71 @@ TEST_F(WholeGameTest, StartReadsIntoChapterOneAndContinueResumesAtTheCheckpoint)
     EXPECT_EQ(StoredRecord(), kCheckpoint);
     EXPECT_FALSE(GameManager::Instance()->IsTitle());
     EXPECT_FALSE(GameManager::Instance()->TitlePanelObject()->ActiveSelf());
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+// Start tapped again while the title fades out (easy on a phone) is a request nobody takes. When
+// the story has been played to its end and returns to the title, that title must not take the
+// old request: it stands opaque and answering before its section's first step, waits for Start,
+// and Start then begins the story again.
+TEST_F(WholeGameTest, AStartTappedTwiceDuringTheFadeDoesNotLeaveTheTitleTheStoryReturnsTo) {
+    Session session(Session::Answer::Start);
+    ASSERT_NE(session.game, nullptr);
+    UITitlePanel* title = UITitlePanel::Instance();
+    GameManager* game = session.game->Game();
+    ASSERT_TRUE(title && game);
+    auto alpha = [&] { return title->Group.get()->Alpha(); };
+
+    // The second tap, half a second into the title's two-second fade.
+    ASSERT_TRUE(session.RunUntil([&] { return session.Count("command LeaveTitle") == 1; }));
+    session.RunFor(0.5);
+    ASSERT_GT(alpha(), 0);
+    ASSERT_LT(alpha(), 1);
+    session.Tap(title->Button_Start.get()->Object());
+
+    // What the title is at the first step of every title section.
+    struct AtTitleSection {
+        bool Shown;
+        float Alpha;
+        bool Answering;
+        bool StartPending;
+    };
+    std::vector<AtTitleSection> seen;
+    session.game->GetTranscript()->AddObserver([&](const Transcript::Event& event) {
+        if (event.Name != "section" || event.Find("chapter")->Value != "0" ||
+            event.Find("section")->Value != "0")
+            return;
+        seen.push_back({game->TitlePanelObject()->ActiveInHierarchy(), alpha(), game->IsTitle(),
+                        game->IsGameStart});
+    });
+
+    // The whole story, to its return to the title.
+    const bool returned = session.RunUntil([&] { return session.Count("title entered") == 2; });
+    ASSERT_TRUE(returned) << session.Written();
+    const size_t back = session.Find("title entered", session.Find("title entered") + 1);
+    ASSERT_LT(session.Find("section 1 2"), back) << "the story ended before its last section";
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].Shown);
+    EXPECT_EQ(seen[0].Alpha, 1);
+    EXPECT_TRUE(seen[0].Answering);
+    EXPECT_FALSE(seen[0].StartPending);
+
+    // The title waits for the player, opaque, with the story panel hidden beneath it.
+    session.RunFor(3);
+    EXPECT_EQ(session.Find("command LeaveTitle", back), session.Events().size());
+    EXPECT_EQ(session.Find("section 0 1", back), session.Events().size());
+    EXPECT_TRUE(game->IsTitle());
+    EXPECT_EQ(alpha(), 1);
+    EXPECT_FALSE(game->NovelsPanelObject()->ActiveSelf());
+
+    // Start answers: the title fades and the story begins again.
+    session.Tap(title->Button_Start.get()->Object());
+    ASSERT_TRUE(session.RunUntil(
+        [&] { return session.Find("section 0 1", back) < session.Events().size(); }));
+    EXPECT_LT(session.Find("title left", back), session.Find("command LeaveTitle", back));
+    EXPECT_FALSE(game->IsTitle());
+    EXPECT_EQ(alpha(), 0);
+    EXPECT_TRUE(game->NovelsPanelObject()->ActiveSelf());
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 

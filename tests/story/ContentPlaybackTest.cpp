@@ -336,6 +336,35 @@ TEST_F(ContentPlaybackTest, ANodeWaitsForARunner) {
     EXPECT_EQ(DialogText(), "Hello.");
 }
 
+// A panel lost in the middle of a typed line and a popup window lost before its popups: the node
+// plays on to its end unseen, and each loss is reported once for each kind of content that
+// asked, not once per character or per popup.
+TEST_F(ContentPlaybackTest, ACollaboratorLostMidNodeIsReportedOnceAndTheNodeGoesOn) {
+    auto popup = std::make_shared<PopupContent>();
+    popup->Data.Size = {300, 200};
+    NovelsNodeData node = Node(Line("Hello there, keeper.", "MiraLeft", ETextEffect::Step), popup,
+                               popup, Black("Night."));
+    scene.Destroy(popups->Object());
+    stage::RoutineHandle playing = Play(node);
+    Frames(FramesOf(0.3 + 0.1));  // the portrait shown, a few characters typed
+    ASSERT_TRUE(playing.IsRunning());
+    ASSERT_THAT(DialogText(), testing::AllOf(testing::StartsWith("He"),
+                                             testing::Not(testing::EndsWith("keeper."))));
+    scene.Destroy(panel->Object());
+    panel = nullptr;
+
+    FramesUntilDone(playing);
+    EXPECT_FALSE(playing.IsRunning());
+    std::vector<std::string> missing;
+    for (const std::string& message : logged)
+        if (message.find(" needs the ") != std::string::npos) missing.push_back(message);
+    EXPECT_THAT(missing, testing::ElementsAre(
+                             testing::StartsWith("DialogueContent needs the UINovelsPanel "),
+                             testing::StartsWith("PopupContent needs the UINovelsPanel "),
+                             testing::StartsWith("PopupContent needs the UIPopupWindow "),
+                             testing::StartsWith("BlackScreenContent needs the UINovelsPanel ")));
+}
+
 TEST_F(ContentPlaybackTest, PortraitsShowBeforeTheLineAndCloseByItsFlags) {
     auto center = Line("I keep the light.", "JunoCenter");
     auto left = Line("Who are you?", "MiraLeft");

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Scene.h"
 #include "engine/data/Config.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsContent.h"
+#include "story/NovelsManager.h"
 #include "story/NovelsNodeData.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -16,7 +18,7 @@ class NovelsContentTest : public gametest::SaveFixture {
 protected:
     void SetUp() override {
         SaveFixture::SetUp();
-        stage::ResourcePath::SetRoot("tests/story/fixtures/story");
+        stage::ResourcePath::SetRoot("tests/story/fixtures/records");
     }
     void TearDown() override {
         NovelsConfig::SetInstance(nullptr);
@@ -138,6 +140,19 @@ TEST_F(NovelsContentTest, EventAddNewContentCopiesItselfInThePlaceItIsFound) {
 
     EventContent elsewhere;
     EXPECT_EQ(elsewhere.AddNewContent(), "");
+}
+
+// This program links the story's model without its playback: a content node has nothing to play
+// it, says so once and ends at once rather than hold the story.
+TEST_F(NovelsContentTest, AContentNodeWithoutPlaybackInTheProgramSaysSoAndEnds) {
+    stage::Scene scene;
+    NovelsManager& runner = scene.CreateObject("NovelsManager").AddBehaviour<NovelsManager>();
+    NovelsNodeData node;
+    node.Contents.push_back(std::make_shared<DialogueContent>());
+    EXPECT_FALSE(runner.StartRoutine(node.Run()).IsRunning());
+    EXPECT_FALSE(runner.StartRoutine(node.Run()).IsRunning());
+    EXPECT_THAT(logged, testing::ElementsAre(
+                            testing::StartsWith("NovelsNodeData needs the content playback")));
 }
 
 // The offered keys are live views of the loaded global configuration; making a record that

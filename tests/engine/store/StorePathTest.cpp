@@ -32,30 +32,48 @@ private:
     std::optional<std::string> _old;
 };
 
+// The folder is the application's own: the engine adds no name of its own.
 TEST(StorePathTest, DefaultFollowsTheUserDataFolder) {
     const struct {
+        const char* Application;
         const char* DataHome;
         const char* Home;
         const char* Expected;
     } cases[] = {
-        {"/data/home", "/home/player", "/data/home/novels/save.db"},
-        {nullptr, "/home/player", "/home/player/.local/share/novels/save.db"},
-        {"", "/home/player", "/home/player/.local/share/novels/save.db"},
-        {"relative/data", "/home/player", "/home/player/.local/share/novels/save.db"},
+        {"novels", "/data/home", "/home/player", "/data/home/novels/save.db"},
+        {"novels", nullptr, "/home/player", "/home/player/.local/share/novels/save.db"},
+        {"novels", "", "/home/player", "/home/player/.local/share/novels/save.db"},
+        {"novels", "relative/data", "/home/player", "/home/player/.local/share/novels/save.db"},
+        {"tide-charts", nullptr, "/home/player", "/home/player/.local/share/tide-charts/save.db"},
     };
     for (const auto& c : cases) {
         ScopedEnvironment dataHome("XDG_DATA_HOME", c.DataHome);
         ScopedEnvironment home("HOME", c.Home);
-        EXPECT_EQ(DefaultStorePath(), c.Expected) << (c.DataHome ? c.DataHome : "(unset)");
+        EXPECT_EQ(DefaultStorePath(c.Application), c.Expected)
+            << c.Application << " " << (c.DataHome ? c.DataHome : "(unset)");
     }
 }
 
 TEST(StorePathTest, AChosenPathWinsUntilCleared) {
     ScopedEnvironment dataHome("XDG_DATA_HOME", "/data/home");
+    SetStoreApplication("novels");
     SetStorePath("/tmp/elsewhere/run.db");
     EXPECT_EQ(StorePath(), "/tmp/elsewhere/run.db");
     SetStorePath({});
     EXPECT_EQ(StorePath(), "/data/home/novels/save.db");
+    SetStoreApplication({});
+}
+
+// A program that neither chose a file nor named itself would open somebody's saves by guess.
+TEST(StorePathDeathTest, AStoreWithNoPathAndNoApplicationIsAProgrammingError) {
+    EXPECT_DEATH(
+        {
+            SetStorePath({});
+            SetStoreApplication({});
+            StorePath();
+        },
+        "no store was chosen");
+    EXPECT_DEATH(SetStoreApplication("../novels"), "cannot name a folder");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 namespace stage {
 
-// A half-line in world space, as cast from a camera through a screen point. Kept apart from the
-// camera so that physics can take one without depending on rendering.
+// A half-line in world space, as cast from a camera through a screen point. A value type of the
+// core, beside the vectors, so that physics takes one without depending on rendering.
 struct Ray {
     Vec3 Origin;
     Vec3 Direction{0, 0, 1};

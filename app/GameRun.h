@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+#include "app/CommandLine.h"
+
+// The game's name: its window's title and the folder of its save in the user's data folder.
+inline constexpr std::string_view kGameName = "novels";
+
+// Plays the game as the command line asks, after the parsing and the resource root: the input
+// script is checked whole, the boot content is checked, the run opens a window (or goes
+// headless, saying why), a headless run without a script plays the story by itself into a
+// folder of its own, and the session (GameSession) is played with the script or the autoplay
+// until it ends. Returns the process exit status: 0 for a run that ends, 1 for content or files
+// it cannot start with, 2 for a bad input script. Its messages start with "novels: ".
+int RunGame(CommandLine options);

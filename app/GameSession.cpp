@@ -1,0 +1,49 @@
+#include "app/GameSession.h"
+
+#include "engine/core/Log.h"
+#include "engine/data/Template.h"
+#include "game/GameManager.h"
+#include "game/SaveManager.h"
+#include "game/Transcript.h"
+
+GameSession::GameSession(GameSessionDef& def)
+    : _platform(std::make_unique<stage::Platform>(std::move(def.Platform))) {
+    // After the engine's systems, in every phase.
+    if (def.KeepTranscript || def.TranscriptOut) {
+        stage::Scene& scene = _platform->GetScene();
+        _transcript = &scene.AddSystem<Transcript>(scene, std::move(def.TranscriptOut),
+                                                   std::move(def.TranscriptName));
+    }
+}
+
+std::unique_ptr<GameSession> GameSession::Open(GameSessionDef def, std::string& error) {
+    std::unique_ptr<GameSession> session(new GameSession(def));
+
+    // The start scene: the game manager boots as it is built, and enters the title on the first
+    // frame (or, with a start position, goes straight into the story).
+    stage::Template::Instantiate(GameManager::StartScenePath, session->GetScene());
+    GameManager* game = GameManager::Instance();
+    if (!game) {
+        error = stage::Str("\"", GameManager::StartScenePath, "\" holds no GameManager");
+        return nullptr;
+    }
+    session->_game = game;
+    if (def.StartAt) game->SkipTitleTo(def.StartAt->first, def.StartAt->second);
+    return session;
+}
+
+GameSession::~GameSession() {
+    // The scene goes first: its behaviours may still reach the save owner as they are destroyed.
+    _platform.reset();
+    SaveManager::DestroyInstance();
+}
+
+GameManager* GameSession::Game() const {
+    return _game.get();
+}
+
+int GameSession::Run() {
+    const int status = _platform->Run();
+    Transcript::Quit();
+    return status;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "engine/app/Platform.h"
+#include "engine/core/Ref.h"
+
+class GameManager;
+class Transcript;
+
+struct GameSessionDef {
+    stage::PlatformDef Platform;
+    // A transcript of the story's events is kept when asked for or when it is written:
+    // observers hear every event (the input script's `after` lines, the autoplay, a test's
+    // reader), and Out, when given, receives it as JSON lines.
+    bool KeepTranscript = false;
+    std::unique_ptr<std::ostream> TranscriptOut = {};
+    // How a write failure names the transcript ("the transcript PATH").
+    std::string TranscriptName = {};
+    // The author's shortcut (--start CHAPTER SECTION): skip the title and start there.
+    std::optional<std::pair<int32_t, int32_t>> StartAt = {};
+};
+
+// One session of the game as a player has it: the engine's systems (stage::Platform), the
+// transcript, and the start scene, whose game manager boots while it is built and enters the
+// title on the first frame. `novels` plays one (RunGame); the whole-game tests open one and play
+// it with a reader of their own, so that they play what a player plays.
+//
+// The resource root and the save database are the process's (stage::ResourcePath::SetRoot,
+// stage::SetStorePath) and are chosen before a session opens. A session ends with the save
+// owner, so that the next one in the same process reads the store afresh.
+class GameSession {
+public:
+    // The booted session, or none with `error` saying why (the start scene does not hold a game
+    // manager).
+    static std::unique_ptr<GameSession> Open(GameSessionDef def, std::string& error);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    stage::Platform& GetPlatform() { return *_platform; }
+    stage::Scene& GetScene() { return _platform->GetScene(); }
+    // None when no transcript is kept.
+    Transcript* GetTranscript() const { return _transcript; }
+    // The start scene's game manager; absent once the scene has destroyed it.
+    GameManager* Game() const;
+
+    // Runs one frame.
+    void Step() { _platform->Step(); }
+    // Runs frames until the game quits or the frame limit; the transcript then records the end
+    // of the run. Returns the process exit status.
+    int Run();
+
+private:
+    explicit GameSession(GameSessionDef& def);
+
+    std::unique_ptr<stage::Platform> _platform;
+    Transcript* _transcript = nullptr;
+    stage::Ref<GameManager> _game;
+};
