@@ -6,9 +6,6 @@
 // trigger contacts, tweens, the input layer and a headless renderer that places the main camera.
 // Frames run with a fixed delta of 1/64 s, and the physics steps once per frame, so contacts
 // begin in the frame after the character reaches an object.
-//
-// The fixture's item sections run ProbeCommand, which writes what it runs to Probe::Log and
-// waits its Seconds.
 
 #include <gtest/gtest.h>
 
@@ -36,70 +33,9 @@
 #include "game/Transcript.h"
 #include "story/INovelsSet.h"
 #include "story/NovelsManager.h"
+#include "tests/explore/ExploreTestSupport.h"
 
 namespace exploretest {
-
-constexpr double kDt = 1.0 / 64;
-
-// Frames of kDt that `seconds` take, rounded to the nearest frame.
-constexpr int FramesOf(double seconds) {
-    return int(seconds / kDt + 0.5);
-}
-// The frames a routine's wait of `seconds` takes: it resumes in the first frame at or after it.
-constexpr int WaitFrames(double seconds) {
-    int frames = int(seconds / kDt);
-    return frames * kDt < seconds - 1e-9 ? frames + 1 : frames;
-}
-// The door sequence's four waits.
-constexpr int kDoorFrames = WaitFrames(0.3) + WaitFrames(0.1) + WaitFrames(0.3) + WaitFrames(0.3);
-
-// A story command for item sections: logs "NAME started" and "NAME ended" around a wait.
-class ProbeCommand : public INovelsSet {
-public:
-    std::string Name;
-    float Seconds = 0;
-
-    static inline std::vector<std::string> Log;
-
-    stage::Routine Run() const override {
-        std::string name = Name;
-        Log.push_back(name + " started");
-        co_await stage::Seconds(Seconds);
-        Log.push_back(name + " ended");
-    }
-
-    STAGE_RECORD(ProbeCommand, INovelsSet) {
-        STAGE_FIELD(Name);
-        STAGE_FIELD(Seconds);
-    }
-};
-
-// The log's warnings and errors while it lives, kept off stderr.
-class LoggedProblems {
-public:
-    LoggedProblems() {
-        stage::Log::SetEcho(false);
-        _hook = stage::Log::AddHook(
-            [this](std::string_view message, std::string_view, stage::LogKind kind) {
-                if (kind != stage::LogKind::Message) Lines.emplace_back(message);
-            });
-    }
-    ~LoggedProblems() {
-        stage::Log::RemoveHook(_hook);
-        stage::Log::SetEcho(true);
-    }
-    int Mentioning(std::string_view text) const {
-        int count = 0;
-        for (const std::string& line : Lines)
-            count += line.find(text) != std::string::npos;
-        return count;
-    }
-
-    std::vector<std::string> Lines;
-
-private:
-    stage::Log::HookId _hook = 0;
-};
 
 class ExploreWorld : public testing::Test {
 protected:
