@@ -1,6 +1,7 @@
 #include "explore/ExploreLint.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -23,12 +24,14 @@ Stage::Stage() : _scene(std::make_unique<stage::Scene>()) {
 
 Stage::~Stage() = default;
 
-stage::SceneObject* Stage::Build(const stage::LintRun& run, const stage::LintFile& file) {
+stage::SceneObject* Stage::Build(const stage::LintFile& file) {
     if (auto built = _built.find(&file); built != _built.end()) return built->second;
+    // Through the game's own loader, which gives nothing for a file with errors (lint has
+    // reported them; reported again here, they are the same errors and are said once).
     stage::SceneObject* root = nullptr;
-    const bool clean = std::none_of(run.Errors().begin(), run.Errors().end(),
-                                    [&](const stage::DataError& e) { return e.File == file.File; });
-    if (file.Template && clean) root = file.Template->Instantiate(*_scene, _holder);
+    if (file.Template)
+        if (std::shared_ptr<stage::Template> loaded = stage::Template::Load(file.Path))
+            root = loaded->Instantiate(*_scene, _holder);
     _built.emplace(&file, root);
     return root;
 }
@@ -92,22 +95,27 @@ bool LoadsAsSection(const std::string& path) {
     return stage::ConfigAssets::Load<Novels::NovelsSectionData>(path) != nullptr;
 }
 
+// An error at a field below the record being checked ("Animations/2/Key").
+void ErrorAt(stage::LintReport& report, std::string_view below, std::string message) {
+    report.Run().Error(report.File(), stage::Str(report.Pointer(), "/", below), std::move(message));
+}
+
 void CheckAnimations(const PlaySpriteAnimation& anim, stage::LintReport& report) {
     for (size_t i = 0; i < anim.Animations.size(); ++i) {
         const SpriteAnimationData& data = anim.Animations[i];
-        const std::string at = stage::Str("Animations/", i);
         if (data.Sprites.empty())
-            report.Error(stage::Str(at, "/Sprites"),
-                         "an animation with no sprites shows nothing when it plays");
+            ErrorAt(report, stage::Str("Animations/", i, "/Sprites"),
+                    "an animation with no sprites shows nothing when it plays");
         if (data.Key.empty()) {
-            report.Error(stage::Str(at, "/Key"), "an animation with no Key cannot be played");
+            ErrorAt(report, stage::Str("Animations/", i, "/Key"),
+                    "an animation with no Key cannot be played");
             continue;
         }
         for (size_t j = 0; j < i; ++j)
             if (anim.Animations[j].Key == data.Key) {
-                report.Error(stage::Str(at, "/Key"),
-                             stage::Str("\"", data.Key, "\" is also the key of animation ", j,
-                                        "; only the first of them can be played"));
+                ErrorAt(report, stage::Str("Animations/", i, "/Key"),
+                        stage::Str("\"", data.Key, "\" is also the key of animation ", j,
+                                   "; only the first of them can be played"));
                 break;
             }
     }
@@ -245,7 +253,7 @@ void RegisterExploreLintChecks() {
                 ExploreClasses classes;
                 file.Template->Walk(classes);
                 if (!classes.Found) continue;
-                stage::SceneObject* root = built.Build(run, file);
+                stage::SceneObject* root = built.Build(file);
                 if (!root) continue;
                 SceneChecks checks(run, file, *root);
                 checks.Doors();

@@ -6,7 +6,6 @@
 #include <string_view>
 
 namespace stage {
-class LintRun;
 class Scene;
 class SceneObject;
 struct LintFile;
@@ -23,9 +22,9 @@ public:
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
-    // The tree of `file`'s template, or null when the file is not a template or has errors of
-    // its own (lint has reported them). Built once per file.
-    stage::SceneObject* Build(const stage::LintRun& run, const stage::LintFile& file);
+    // The tree of `file`'s template, or null when the file is not a template or does not load
+    // (lint has reported why). Built once per file.
+    stage::SceneObject* Build(const stage::LintFile& file);
 
 private:
     std::unique_ptr<stage::Scene> _scene;

@@ -143,7 +143,7 @@ void CheckLoadScenes(stage::LintRun& run) {
                                  "SceneId"));
             continue;
         }
-        stage::SceneObject* root = built.Build(run, *scene);
+        stage::SceneObject* root = built.Build(*scene);
         if (!root) continue;  // its own errors are reported with its file
         if (!root->Get<StoryScenePrefab>())
             run.Error(*use.File, at,
