@@ -114,9 +114,14 @@ Behaviour* SceneObject::Get(TypeId type) const {
 
 std::vector<Behaviour*> SceneObject::Behaviours() const {
     std::vector<Behaviour*> out;
+    Behaviours(out);
+    return out;
+}
+
+void SceneObject::Behaviours(std::vector<Behaviour*>& out) const {
+    out.clear();
     for (const auto& b : _behaviours)
         if (b && !b->_destroyed) out.push_back(b.get());
-    return out;
 }
 
 }  // namespace stage

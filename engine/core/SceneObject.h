@@ -72,6 +72,8 @@ public:
 
     // Live behaviours in attachment order.
     std::vector<Behaviour*> Behaviours() const;
+    // The same into a caller's list (cleared first), which keeps its capacity from call to call.
+    void Behaviours(std::vector<Behaviour*>& out) const;
 
 private:
     friend class Scene;

@@ -514,11 +514,12 @@ void Physics2D::Deliver(const PendingContact& contact) {
 
     if (contact.Event == ContactEvent::Begin) {
         if (_touching.contains(contact.Pair)) return;
-        Touch touch;
+        // Entered before the hooks run; an End they cause is delivered after this, and finds it.
+        Touch& touch = BeginTouch(contact.Pair);
         if (present(a) && present(b)) NotifyEnter(*a, *b, touch.EnteredA);
         if (present(a) && present(b)) NotifyEnter(*b, *a, touch.EnteredB);
-        if (!touch.EnteredA.empty() || !touch.EnteredB.empty())
-            _touching.emplace(contact.Pair, std::move(touch));
+        if (touch.EnteredA.empty() && touch.EnteredB.empty())
+            _spareTouches.push_back(_touching.extract(contact.Pair));
         return;
     }
 
@@ -527,10 +528,23 @@ void Physics2D::Deliver(const PendingContact& contact) {
     const Touch& touch = node.mapped();
     if (b) NotifyExit(touch.EnteredA, *b);
     if (a) NotifyExit(touch.EnteredB, *a);
+    _spareTouches.push_back(std::move(node));
+}
+
+Physics2D::Touch& Physics2D::BeginTouch(const ContactPair& pair) {
+    if (_spareTouches.empty()) return _touching.emplace(pair, Touch{}).first->second;
+    TouchMap::node_type node = std::move(_spareTouches.back());
+    _spareTouches.pop_back();
+    node.key() = pair;
+    node.mapped().EnteredA.clear();
+    node.mapped().EnteredB.clear();
+    return _touching.insert(std::move(node)).position->second;
 }
 
 void Physics2D::NotifyEnter(SceneObject& self, SceneObject& other, std::vector<ObjectId>& entered) {
-    for (Behaviour* behaviour : self.Behaviours()) {
+    // Deliveries never nest (DeliverPending), so one list serves every call.
+    self.Behaviours(_notified);
+    for (Behaviour* behaviour : _notified) {
         // A hook may deactivate or destroy either side; the rest then hear nothing.
         if (!self.ActiveInHierarchy() || !other.ActiveInHierarchy()) break;
         if (behaviour->IsDestroyed()) continue;

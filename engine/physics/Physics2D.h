@@ -156,6 +156,8 @@ private:
     void Queue(ContactEvent event, const ContactPair& pair);
     void DeliverPending();
     void Deliver(const PendingContact& contact);
+    // The entry of a contact that begins, from a spare one when there is one; its lists empty.
+    Touch& BeginTouch(const ContactPair& pair);
     SceneObject* Side(ObjectId id, SceneObject* queued, uint64_t epoch) const;
     void NotifyEnter(SceneObject& self, SceneObject& other, std::vector<ObjectId>& entered);
     void NotifyExit(const std::vector<ObjectId>& entered, SceneObject& other);
@@ -177,7 +179,14 @@ private:
     std::vector<ContactPair> _kinematicPairs, _foundPairs;
 
     std::vector<PendingContact> _pending;
-    std::unordered_map<ContactPair, Touch, PairHash> _touching;
+    using TouchMap = std::unordered_map<ContactPair, Touch, PairHash>;
+    TouchMap _touching;
+    // Entries of contacts that have ended, kept with their lists' room for the next contacts:
+    // a character walking past things begins and ends contacts all the time, and that must not
+    // cost the heap anything once every list has reached its size.
+    std::vector<TouchMap::node_type> _spareTouches;
+    // The behaviours of the side being told of a contact (hooks may add behaviours meanwhile).
+    std::vector<Behaviour*> _notified;
     uint64_t _epoch = 0;
     bool _delivering = false;
 };

@@ -279,7 +279,9 @@ void ForgetTextures(uint64_t serial) {
 }
 
 Renderer::Renderer(Scene& scene, RendererDef def)
-    : _scene(scene), _backend(std::make_unique<Backend>()) {
+    : _scene(scene),
+      _backend(std::make_unique<Backend>()),
+      _rigs(std::make_unique<CameraRigDirector>()) {
     STAGE_ASSERT(def.Width > 0 && def.Height > 0, "Renderer was given a size of ", def.Width, "x",
                  def.Height);
     Sprite::RegisterAssetKind();
@@ -431,17 +433,10 @@ Camera* Renderer::MainCamera() const {
 }
 
 void Renderer::UpdateCameras() {
-    if (_camerasVersion == _scene.VisualVersion()) return;
+    // A blend moves the camera by itself; otherwise only a change can move it.
+    if (_camerasVersion == _scene.VisualVersion() && !_rigs->Blending()) return;
     Camera* camera = Camera::Main(_scene);
-    CameraRig* live = CameraRig::Live(_scene);
-    if (camera && live && camera->FollowsRigs) {
-        live->Track();
-        Vec3 rig = live->GetTransform().Position();
-        Transform& transform = camera->GetTransform();
-        Vec3 position = transform.Position();
-        if (rig.x != position.x || rig.y != position.y)
-            transform.SetPosition({rig.x, rig.y, position.z});
-    }
+    if (camera && camera->FollowsRigs) _rigs->Place(_scene, *camera);
     _camerasVersion = _scene.VisualVersion();
 }
 

@@ -16,7 +16,7 @@ union SDL_Event;
 namespace stage {
 
 class Camera;
-class CameraRig;
+class CameraRigDirector;
 class Painter;
 
 struct RendererDef {
@@ -110,6 +110,7 @@ private:
     bool _headless = true;
     uint64_t _drawnVersion = 0;
     uint64_t _camerasVersion = 0;
+    std::unique_ptr<CameraRigDirector> _rigs;
     uint64_t _framesDrawn = 0;
     uint64_t _framesPresented = 0;
 };

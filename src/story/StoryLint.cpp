@@ -10,6 +10,7 @@
 #include "story/NovelsConfig.h"
 #include "story/NovelsContent.h"
 #include "story/NovelsNodeData.h"
+#include "story/SceneCommands.h"
 #include "story/StoryCommands.h"
 
 namespace Novels {
@@ -212,6 +213,7 @@ void RegisterStoryLintChecks() {
                                               "\" in GlobalConfig.NovelsCharas"));
             }
         });
+        RegisterSceneLintChecks();
         stage::Lint::AddCheck([](stage::LintRun& run) {
             RequireConfig(run, GlobalConfig::Path, "GlobalConfig");
             RequireConfig(run, NovelsConfig::Path, "NovelsConfig");

@@ -1,5 +1,6 @@
 #include "story_ui/UINovelsPanel.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -7,6 +8,7 @@
 #include "engine/data/Enum.h"
 #include "engine/input/Input.h"
 #include "engine/tween/Fades.h"
+#include "explore/CharacterControl.h"
 #include "foundation/RequireInstance.h"
 #include "input/InputListenerManager.h"
 #include "input/UIConfirmBlock.h"
@@ -34,6 +36,10 @@ void UINovelsPanel::SetState(const Ref<stage::Animator>& anim, EEffType state) {
 
 void UINovelsPanel::Awake() {
     _instance = this;
+    _keyLeft = stage::Key::FromName("Left");
+    _keyRight = stage::Key::FromName("Right");
+    _keyA = stage::Key::FromName("A");
+    _keyD = stage::Key::FromName("D");
     Clear();
     RegisterInput();
 }
@@ -160,13 +166,26 @@ void UINovelsPanel::LateUpdate() {
 }
 
 void UINovelsPanel::UpdateWalkingControls() {
-    // FIXME: the walking character (CharacterControl) does not exist yet. While it does not,
-    // there is never a character in state Move, so the presenter panel stays hidden and no
-    // move button is held. Once it exists: when neither the dialog box nor the black screen is
-    // shown and CharacterControl::Instance() is in state Move, activate PresenterPanel and set
-    // its MoveInput from CurrentButtonState (Right 1, Left -1, None 0).
-    if (PresenterPanel) PresenterPanel->SetActive(false);
-    CurrentButtonState = InputButtonState::None;
+    CharacterControl* character = CharacterControl::Instance();
+    if (IsDialogShow || IsBlackShow || !character ||
+        character->State != CharacterControl::EState::Move) {
+        if (PresenterPanel) PresenterPanel->SetActive(false);
+        CurrentButtonState = InputButtonState::None;
+        return;
+    }
+    if (PresenterPanel) PresenterPanel->SetActive(true);
+    float move = CurrentButtonState == InputButtonState::Right  ? 1.0f
+                 : CurrentButtonState == InputButtonState::Left ? -1.0f
+                                                                : 0.0f;
+    // The keyboard walks exactly when the buttons would: the arrows and A/D, while held. Held
+    // the opposite way to a button (or to each other), they cancel out.
+    if (stage::Input* input = GetScene().GetSystem<stage::Input>()) {
+        const bool right = input->KeyHeld(_keyRight) || input->KeyHeld(_keyD);
+        const bool left = input->KeyHeld(_keyLeft) || input->KeyHeld(_keyA);
+        if (right || left)
+            move = std::clamp(move + (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f), -1.0f, 1.0f);
+    }
+    character->MoveInput = move;
 }
 
 // --- The panel's controls ---------------------------------------------------------------------
@@ -223,8 +242,8 @@ void UINovelsPanel::OnRightMoveCancel(InputListener::State) {
 }
 
 void UINovelsPanel::OnConfireClick() {
-    // FIXME: calls CharacterControl::Instance()->OnConfire() when a character exists; the
-    // walking character does not exist yet. It never raises IsAcceptConfirm.
+    // It drives the walking character; it never raises IsAcceptConfirm.
+    if (CharacterControl* character = CharacterControl::Instance()) character->OnConfire();
 }
 
 void UINovelsPanel::OnConfirmBlockClick() {

@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/data/Enum.h"
 #include "engine/data/Record.h"
+#include "engine/input/Input.h"
 #include "engine/routine/Routine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GroupAlpha.h"
@@ -183,6 +184,9 @@ private:
     void OnRightMoveCancel(InputListener::State state);
     void OnConfireClick();
     void OnConfirmBlockClick();
+
+    // The keys that walk besides the move buttons, named once.
+    stage::Key _keyLeft, _keyRight, _keyA, _keyD;
 
     static inline stage::Ref<UINovelsPanel> _instance;
 };

@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Record.h"
+#include "explore/PlaySpriteAnimation.h"
 #include "story/ITimelinePlayer.h"
 
 // The behaviour on the root of every story scene template ("EventScene/Scene_" + id): the
@@ -20,10 +21,9 @@ public:
     // destroys the previous scene before it builds the next).
     static StoryScenePrefab* Instance() { return _instance.get(); }
 
-    // Character key to the sprite frame animation of that character in the scene.
-    // FIXME: the values become Ref<PlaySpriteAnimation> when the sprite frame animation arrives
-    // with exploration; until then they name the character's object, which will carry it.
-    std::map<std::string, stage::Ref<stage::SceneObject>> CharaMap;
+    // Character key to the sprite frame animation of that character in the scene:
+    // {"Mira": {"$ref": "Stage/Mira", "type": "PlaySpriteAnimation"}}.
+    std::map<std::string, stage::Ref<PlaySpriteAnimation>> CharaMap;
     // The scene's timeline player.
     stage::Ref<ITimelinePlayer> Director;
 

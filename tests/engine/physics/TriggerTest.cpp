@@ -337,6 +337,35 @@ TEST_F(Triggers, ManualStepDeliversBeforeItReturns) {
     EXPECT_EQ(Count("mover.Enter(item)"), 1u);
 }
 
+// A character walking to and fro past things begins and ends the same contacts again and again;
+// every pass is told the same, whatever entries the world keeps from earlier contacts.
+TEST_F(Triggers, WalkingToAndFroPastTriggersEntersAndLeavesEachOncePerPass) {
+    for (float x : {2.0f, 5.0f, 8.0f})
+        MakeBox("item" + std::to_string(int(x)), {x, 0}, BodyType2D::Static, true);
+    SceneObject& mover = MakeBox("mover", {0, 0}, BodyType2D::Kinematic, false);
+    std::vector<std::vector<std::string>> passes;
+    for (int pass = 0; pass < 4; ++pass) {
+        journal.clear();
+        for (int step = 1; step <= 100; ++step) {
+            float x = pass % 2 == 0 ? step * 0.1f : 10 - step * 0.1f;
+            mover.GetTransform().SetPosition({x, 0, 0});
+            RunFrames(1);
+        }
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines())
+            if (line.starts_with("mover.")) lines.push_back(line);
+        passes.push_back(lines);
+    }
+    EXPECT_EQ(passes[0], (std::vector<std::string>{"mover.Enter(item2)", "mover.Exit(item2)",
+                                                   "mover.Enter(item5)", "mover.Exit(item5)",
+                                                   "mover.Enter(item8)", "mover.Exit(item8)"}));
+    EXPECT_EQ(passes[2], passes[0]);
+    EXPECT_EQ(passes[1], (std::vector<std::string>{"mover.Enter(item8)", "mover.Exit(item8)",
+                                                   "mover.Enter(item5)", "mover.Exit(item5)",
+                                                   "mover.Enter(item2)", "mover.Exit(item2)"}));
+    EXPECT_EQ(passes[3], passes[1]);
+}
+
 // A faulty trigger hook must not cost the other behaviours their contacts, nor the frame.
 TEST_F(Triggers, AHookThatThrowsIsLoggedAndTheOthersStillHearTheirs) {
     struct Case {

@@ -1,0 +1,8 @@
+#include "explore/CameraController.h"
+
+#include "engine/core/Transform.h"
+
+void CameraController::AdjustCameraPosition(stage::Vec2 pos) {
+    stage::Transform& transform = GetTransform();
+    transform.SetPosition({pos.x, pos.y, transform.Position().z});
+}

@@ -1,0 +1,6 @@
+#include "explore/PlayerAnim.h"
+
+void PlayerAnim::Start() {
+    if (stage::Animator* animator = Anim.get()) animator->Play(AnimName);
+    if (PlaySpriteAnimation* sprites = SpriteAnim.get()) sprites->Play(AnimName, IsLoop, 1);
+}

@@ -1,0 +1,8 @@
+#include "explore/SceneItem.h"
+
+void SceneItem::Get() {
+    // Read first: the item's own object may hold it.
+    stage::Ref<stage::SceneObject> next = NextPlot;
+    Object().SetActive(false);
+    if (stage::SceneObject* plot = next.get()) plot->SetActive(true);
+}
