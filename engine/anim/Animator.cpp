@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
+STAGE_REGISTER(stage::Animator);
+
 namespace stage {
 
 void Animator::Awake() {

@@ -12,6 +12,8 @@
 #include "input/UIConfirmBlock.h"
 #include "story/NovelsManager.h"
 
+STAGE_REGISTER(UINovelsPanel);
+
 using stage::Ref;
 using stage::Routine;
 using stage::Seconds;

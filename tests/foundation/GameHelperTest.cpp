@@ -40,6 +40,7 @@ private:
         }
     }
 };
+STAGE_REGISTER(Ticker);
 
 struct Settings {
     int Speed = 1;
@@ -50,6 +51,7 @@ struct Settings {
         STAGE_FIELD(Names);
     }
 };
+STAGE_REGISTER(Settings);
 
 class GameHelperTest : public testing::Test {
 protected:

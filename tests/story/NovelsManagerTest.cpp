@@ -46,6 +46,7 @@ public:
 
     STAGE_RECORD(ProbeNode, Novels::INovelsNode) { STAGE_FIELD(Frames); }
 };
+STAGE_REGISTER(ProbeNode);
 
 std::vector<Position> Positions() {
     std::vector<Position> out;
