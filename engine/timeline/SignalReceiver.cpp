@@ -8,6 +8,9 @@
 #include "engine/timeline/BehaviourMethods.h"
 #include "engine/timeline/TimelinePlayer.h"
 
+STAGE_REGISTER(stage::CallMethodReaction);
+STAGE_REGISTER(stage::SignalReceiver);
+
 namespace stage {
 
 void CallMethodReaction::Run() {

@@ -7,6 +7,20 @@
 #include "engine/data/Json.h"
 #include "engine/data/Lint.h"
 
+STAGE_REGISTER(stage::TimelineClip);
+STAGE_REGISTER(stage::ActivationTrackClip);
+STAGE_REGISTER(stage::AnimationTrackClip);
+STAGE_REGISTER(stage::AudioTrackClip);
+STAGE_REGISTER(stage::SignalMarker);
+STAGE_REGISTER(stage::CustomClip);
+STAGE_REGISTER(stage::TimelineTrack);
+STAGE_REGISTER(stage::ActivationTrack);
+STAGE_REGISTER(stage::AnimationTrack);
+STAGE_REGISTER(stage::AudioTrack);
+STAGE_REGISTER(stage::SignalTrack);
+STAGE_REGISTER(stage::CustomTrack);
+STAGE_REGISTER(stage::Timeline);
+
 namespace stage {
 
 std::string_view TimelineTrack::KindName() const {

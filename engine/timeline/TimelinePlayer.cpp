@@ -14,6 +14,8 @@
 #include "engine/data/DataError.h"
 #include "engine/timeline/SignalReceiver.h"
 
+STAGE_REGISTER(stage::TimelinePlayer);
+
 namespace stage {
 
 namespace {
