@@ -89,10 +89,6 @@ struct TimelineGraph {
     size_t Cursor = 0;
     // Advance calls so far, so that a clip entered and left within one knows it.
     uint64_t Steps = 0;
-    // Set when the player has let go of the graph: where the playhead stood then, for the
-    // calls that end it.
-    bool Ended = false;
-    double EndedAt = 0;
 };
 
 TimelinePlayer::TimelinePlayer() = default;
@@ -133,12 +129,13 @@ void TimelinePlayer::SetAsset(AssetRef<Timeline> asset) {
     // The old timeline ends; the new one starts at 0 in the same state.
     TimelineState was = _state;
     std::unique_ptr<TimelineGraph> old = std::move(_graph);
-    ++_generation;
-    double at = std::exchange(_time, 0);
+    uint64_t generation = ++_generation;
     _seek = Seek::None;
     _heldAtEnd = false;
-    if (old) Teardown(std::move(old), at);
-    if (was == TimelineState::Stopped || _graph || !IsAlive()) return;
+    if (old) Teardown(std::move(old));
+    if (_generation != generation) return;  // a call made while the old one ended took over
+    _time = 0;
+    if (was == TimelineState::Stopped || !IsAlive()) return;
     if (!Build()) {
         SetState(TimelineState::Stopped);
         return;
@@ -250,8 +247,9 @@ bool TimelinePlayer::Build() {
 
         // A track whose clips act on an object does nothing without one: most likely a name
         // that differs between the timeline and the player.
-        if (!bound && (kind == TrackKind::Activation || kind == TrackKind::Animation ||
-                       kind == TrackKind::Signal))
+        if (!bound && !SceneBindings.contains(trackAsset->Name) &&
+            (kind == TrackKind::Activation || kind == TrackKind::Animation ||
+             kind == TrackKind::Signal))
             Warn(Str("TimelinePlayer on '", Object().Path(), "' plays ", assetName, ", whose ",
                      trackAsset->KindName(), " '", trackAsset->Name,
                      "' is bound to nothing: it does nothing"));
@@ -337,10 +335,10 @@ void TimelinePlayer::StartGraph(uint64_t generation) {
     }
 }
 
-void TimelinePlayer::Teardown(std::unique_ptr<TimelineGraph> graph, double at) {
+void TimelinePlayer::Teardown(std::unique_ptr<TimelineGraph> graph) {
+    // The calls below still see the time where the graph ended; a Play among them starts at 0.
+    _tearingDown = true;
     TimelineGraph& g = *graph;
-    g.Ended = true;
-    g.EndedAt = at;
     // The clips that play pause, as the playhead leaves them; then the graph ends.
     for (size_t i = 0; i < g.Clips.size(); ++i) {
         TimelineGraph::Clip& clip = g.Clips[i];
@@ -379,6 +377,7 @@ void TimelinePlayer::Teardown(std::unique_ptr<TimelineGraph> graph, double at) {
         if (track.OwnSource)
             if (AudioSource* source = track.Source.get()) GetScene().Destroy(*source);
     }
+    _tearingDown = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -396,6 +395,7 @@ void TimelinePlayer::SetState(TimelineState state) {
 void TimelinePlayer::Play() {
     if (_state == TimelineState::Playing) return;
     if (_state == TimelineState::Paused) return Resume();
+    if (_tearingDown) _time = 0;
     if (!IsAlive() || !Build()) return;
     uint64_t generation = _generation;
     _seek = Seek::ToStart;
@@ -443,12 +443,12 @@ void TimelinePlayer::Resume() {
 void TimelinePlayer::Stop() {
     if (_state == TimelineState::Stopped && !_graph) return;
     std::unique_ptr<TimelineGraph> graph = std::move(_graph);
-    ++_generation;
+    uint64_t generation = ++_generation;
     _seek = Seek::None;
     _heldAtEnd = false;
     SetState(TimelineState::Stopped);
-    double at = std::exchange(_time, 0);
-    if (graph) Teardown(std::move(graph), at);
+    if (graph) Teardown(std::move(graph));
+    if (_generation == generation) _time = 0;
 }
 
 void TimelinePlayer::SetTime(double seconds) {
@@ -599,8 +599,8 @@ bool TimelinePlayer::ApplyActivation(TimelineGraph& g, uint64_t generation) {
     return true;
 }
 
-double TimelinePlayer::LocalTime(const TimelineGraph& g, const TimelineGraph::Clip& clip) const {
-    return std::clamp((g.Ended ? g.EndedAt : _time) - clip.Start, 0.0, clip.End - clip.Start);
+double TimelinePlayer::LocalTime(const TimelineGraph::Clip& clip) const {
+    return std::clamp(_time - clip.Start, 0.0, clip.End - clip.Start);
 }
 
 namespace {
@@ -687,7 +687,7 @@ void TimelinePlayer::Rewind(TimelineGraph& g, size_t index) {
     source->Clip = audio.Clip;
     source->Volume = audio.Volume;
     source->Loop = audio.Loop;
-    double offset = LocalTime(g, clip);
+    double offset = LocalTime(clip);
     if (audio.Loop)
         if (AudioClip* sound = audio.Clip.get(); sound && sound->Length() > 0)
             offset = std::fmod(offset, double(sound->Length()));
@@ -700,7 +700,7 @@ void TimelinePlayer::ApplyKeys(TimelineGraph& g, size_t index) {
     TimelineGraph::Clip& clip = g.Clips[index];
     if (clip.Targets.empty()) return;
     const auto& animation = static_cast<const AnimationTrackClip&>(*clip.Asset);
-    float time = KeyTime(animation.Clip, LocalTime(g, clip));
+    float time = KeyTime(animation.Clip, LocalTime(clip));
     uint64_t generation = _generation;
     // A key of Active may deactivate anything, this player included.
     for (size_t k = 0; k < clip.Targets.size(); ++k) {
@@ -744,8 +744,8 @@ void TimelinePlayer::Call(TimelineGraph& g, size_t index, ClipCall call, double 
     if (!behaviour) return;
     TimelineGraph::Track& track = g.Tracks[clip.Track];
     std::shared_ptr<Timeline> asset = g.Asset;
-    ClipFrame frame{*this,       *track.Asset, *clip.Asset, BoundObject(track), LocalTime(g, clip),
-                    float(delta)};
+    ClipFrame frame{*this,           *track.Asset, *clip.Asset, BoundObject(track),
+                    LocalTime(clip), float(delta)};
     Guarded(this, clip.Calls[size_t(call)], [&] {
         switch (call) {
             case ClipCall::GraphStart:

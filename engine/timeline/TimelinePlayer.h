@@ -135,7 +135,7 @@ private:
     // The graph: built when the player starts a timeline, torn down when it stops.
     bool Build();
     void StartGraph(uint64_t generation);
-    void Teardown(std::unique_ptr<TimelineGraph> graph, double at);
+    void Teardown(std::unique_ptr<TimelineGraph> graph);
     void SetState(TimelineState state);
 
     // The playhead's work. Each step may call game code, which may pause, stop, rebuild or
@@ -154,7 +154,7 @@ private:
     bool StillBuilt(uint64_t generation) const;
     bool StillPlaying(uint64_t generation) const;
     bool HoldsEnd() const;
-    double LocalTime(const TimelineGraph& graph, const TimelineClipState& clip) const;
+    double LocalTime(const TimelineClipState& clip) const;
 
     SceneObject* BindingOf(const std::string& track) const;
     SceneObject* BoundObject(TimelineTrackState& track) const;
@@ -170,6 +170,7 @@ private:
     double _time = 0;
     Seek _seek = Seek::None;
     bool _heldAtEnd = false;
+    bool _tearingDown = false;
     mutable std::vector<std::string> _warned;
     mutable std::vector<std::string> _warnedNames;
 };
