@@ -398,7 +398,8 @@ void TimelinePlayer::Play() {
     if (_tearingDown) _time = 0;
     if (!IsAlive() || !Build()) return;
     uint64_t generation = _generation;
-    _seek = Seek::ToStart;
+    // A time set while stopped is a seek: the markers there have been passed.
+    _seek = _time > 0 ? Seek::Jump : Seek::ToStart;
     SetState(TimelineState::Playing);
     if (StillBuilt(generation)) StartGraph(generation);
 }

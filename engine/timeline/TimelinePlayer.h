@@ -76,7 +76,8 @@ public:
     // Name to object or behaviour, for the exposed references of custom clips.
     std::map<std::string, SceneEntityRef> ExposedReferences;
 
-    // Plays: from the start, or from the time set while stopped; a paused player plays on.
+    // Plays: from the start, or from the time set while stopped (as a seek: the markers there
+    // are not emitted); a paused player plays on.
     // Nothing happens without a timeline (said once).
     void Play();
     // Holds the playhead where it is; the clips inside it pause.

@@ -236,6 +236,14 @@ TEST_F(TimelineTracksTest, SignalsReachTheReceiversOnTheBoundObjectOncePerPass) 
     Frames(4);
     EXPECT_EQ(counter.Count, 2);
     EXPECT_THAT(seen, ElementsAre("Ping", "Unheard", "Ping", "Unheard", "Ping", "Unheard"));
+
+    // A time set while stopped is a seek too: playing from a marker does not emit it.
+    player.Stop();
+    player.SetTime(0.5);
+    player.Play();
+    Frames(1);
+    EXPECT_EQ(seen.size(), 6u);
+    EXPECT_EQ(player.Time(), 0.75);
 }
 
 TEST_F(TimelineTracksTest, APauseSignalHoldsThePlayheadAtItsMarkerBeforeAClipStartingThere) {
