@@ -69,6 +69,8 @@ protected:
     }
 
     testsupport::LogCapture log;
+    // What the system's observer saw; before the scene, whose last stops it hears.
+    std::vector<std::string> seen;
     Scene scene;
 };
 
@@ -209,7 +211,6 @@ TEST_F(TimelineTracksTest, SignalsReachTheReceiversOnTheBoundObjectOncePerPass) 
     SceneObject& other = scene.CreateObject("Other");
     auto& otherCounter = other.AddBehaviour<SignalCounter>();
     ReceiverOn(other, "Ping", otherCounter, "Counted");
-    std::vector<std::string> seen;
     TimelineSystem::Of(scene).Watch.Signal = [&](const TimelinePlayer&, const std::string& name) {
         seen.push_back(name);
     };
@@ -252,10 +253,9 @@ TEST_F(TimelineTracksTest, APauseSignalHoldsThePlayheadAtItsMarkerBeforeAClipSta
         {"$type": "CustomTrack", "Name": "Probes", "Clips": [
           {"$type": "ProbeClip", "Start": 1, "Duration": 1, "Template": {"Label": "C"}}]}]})");
     // The receiver's object comes from outside the player's template, and after it started.
-    std::vector<std::string> states;
     TimelineSystem::Of(scene).Watch.StateChanged = [&](const TimelinePlayer&, TimelineState state,
                                                        double time) {
-        states.push_back(Str(EnumInfoOf<TimelineState>().Find(int64_t(state))->Name, " ", time));
+        seen.push_back(Str(EnumInfoOf<TimelineState>().Find(int64_t(state))->Name, " ", time));
     };
     TimelinePlayer& player = AddPlayer(scene, timeline, {.SceneBindings = {{"Story", "Runner"}}});
     SceneObject& runner = scene.CreateObject("Runner");
@@ -274,7 +274,7 @@ TEST_F(TimelineTracksTest, APauseSignalHoldsThePlayheadAtItsMarkerBeforeAClipSta
     EXPECT_THAT(ProbeLog::Take(), ElementsAre("play C 1", "frame C 0.375"));
     EXPECT_EQ(player.Time(), 1.375);
     EXPECT_EQ(pauser.Count, 1);
-    EXPECT_THAT(states, ElementsAre("Playing 0", "Paused 1", "Playing 1"));
+    EXPECT_THAT(seen, ElementsAre("Playing 0", "Paused 1", "Playing 1"));
     EXPECT_THAT(log.Messages({LogKind::Warning, LogKind::Error}), IsEmpty());
 }
 
