@@ -80,7 +80,6 @@ class NovelsManagerTest : public gametest::SaveFixture {
 protected:
     void SetUp() override {
         SaveFixture::SetUp();
-        stage::ResourcePath::SetRoot("tests/story/fixtures/runner");
         GlobalConfig::SetInstance(std::make_shared<GlobalConfig>());
         Visits().clear();
     }
@@ -101,6 +100,7 @@ protected:
         return {cfg.ChapterIndex, cfg.SectionIndex};
     }
 
+    testsupport::ScopedResourceRoot runnerRoot{"tests/story/fixtures/runner"};
     stage::Scene scene;
 };
 
