@@ -5,41 +5,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/SpriteDisplay.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/GroupAlpha.h"
 
 STAGE_REGISTER(stage::Animator);
 
 namespace stage {
-
-namespace {
-
-// The value of a track at time t: linear between keys, stepped for Active. A key without a
-// value stands for `start`.
-void Sample(const AnimTrack& track, float t, const float start[4], float out[4]) {
-    const std::vector<AnimKey>& keys = track.Keys;
-    auto valueOf = [&](const AnimKey& key, size_t i) {
-        return i < key.Value.size() ? key.Value[i] : start[i];
-    };
-    auto copy = [&](const AnimKey& key) {
-        for (size_t i = 0; i < 4; ++i)
-            out[i] = valueOf(key, i);
-    };
-    if (t <= keys.front().Time || keys.size() == 1) return copy(keys.front());
-    if (t >= keys.back().Time) return copy(keys.back());
-    size_t next = 1;
-    while (keys[next].Time < t)
-        ++next;
-    const AnimKey& a = keys[next - 1];
-    const AnimKey& b = keys[next];
-    if (track.Property == AnimProperty::Active || b.Time <= a.Time) return copy(a);
-    float f = (t - a.Time) / (b.Time - a.Time);
-    for (size_t i = 0; i < 4; ++i)
-        out[i] = Lerp(valueOf(a, i), valueOf(b, i), f);
-}
-
-}  // namespace
 
 void Animator::Awake() {
     Resolved();
@@ -100,25 +69,8 @@ void Animator::Enter(int state) {
     if (!_controller || state < 0) return;
 
     // Each track's object and the component its property writes, looked up once per entry.
-    for (const AnimTrack& track : _controller->States[size_t(state)].Clip.Tracks) {
-        Binding binding;
-        SceneObject* target = &Object();
-        if (!track.Path.empty()) {
-            Transform* found = Object().GetTransform().Find(track.Path);
-            target = found ? &found->Object() : nullptr;
-        }
-        if (target) {
-            binding.Target = target;
-            if (track.Property == AnimProperty::Alpha)
-                binding.GroupTarget = target->Get<GroupAlpha>();
-            if (!binding.GroupTarget) binding.GraphicTarget = target->Get<Graphic>();
-            if (!binding.GroupTarget && !binding.GraphicTarget)
-                binding.SpriteTarget = target->Get<SpriteDisplay>();
-            if (!track.Keys.empty() && track.Keys.front().Value.empty())
-                Read(binding, track.Property, binding.Start);
-        }
-        _bindings.push_back(binding);
-    }
+    for (const AnimTrack& track : _controller->States[size_t(state)].Clip.Tracks)
+        _bindings.push_back(AnimTarget::Bind(Object(), track));
 }
 
 void Animator::Play(std::string_view state) {
@@ -183,40 +135,6 @@ float Animator::NormalizedTime() const {
     if (!_controller || _state < 0) return 0;
     float length = _controller->States[size_t(_state)].Clip.Length();
     return length > 0 ? _time / length : 1;
-}
-
-void Animator::Read(const Binding& binding, AnimProperty property, float out[4]) {
-    SceneObject* target = binding.Target.get();
-    if (!target) return;
-    auto vector = [out](Vec3 v) {
-        out[0] = v.x;
-        out[1] = v.y;
-        out[2] = v.z;
-    };
-    Color color = Color::White();
-    if (Graphic* graphic = binding.GraphicTarget.get()) color = graphic->GetColor();
-    if (SpriteDisplay* sprite = binding.SpriteTarget.get()) color = sprite->GetColor();
-    switch (property) {
-        case AnimProperty::Position:
-            vector(target->GetTransform().LocalPosition());
-            break;
-        case AnimProperty::Scale:
-            vector(target->GetTransform().LocalScale());
-            break;
-        case AnimProperty::Alpha:
-            out[0] = color.a;
-            if (GroupAlpha* group = binding.GroupTarget.get()) out[0] = group->Alpha();
-            break;
-        case AnimProperty::Color:
-            out[0] = color.r;
-            out[1] = color.g;
-            out[2] = color.b;
-            out[3] = color.a;
-            break;
-        case AnimProperty::Active:
-            out[0] = target->ActiveSelf() ? 1 : 0;
-            break;
-    }
 }
 
 bool Animator::Holds(const AnimTransition& transition) const {
@@ -288,39 +206,7 @@ void Animator::Apply() {
     // A track may deactivate the object of a later one, or this animator's own.
     Ref<Animator> self(this);
     for (size_t i = 0; i < clip.Tracks.size() && i < _bindings.size(); ++i) {
-        const AnimTrack& track = clip.Tracks[i];
-        const Binding& binding = _bindings[i];
-        SceneObject* target = binding.Target.get();
-        if (!target || track.Keys.empty()) continue;
-        float value[4] = {0, 0, 0, 1};
-        Sample(track, t, binding.Start, value);
-        switch (track.Property) {
-            case AnimProperty::Position:
-                target->GetTransform().SetLocalPosition({value[0], value[1], value[2]});
-                break;
-            case AnimProperty::Scale:
-                target->GetTransform().SetLocalScale({value[0], value[1], value[2]});
-                break;
-            case AnimProperty::Alpha:
-                if (GroupAlpha* group = binding.GroupTarget.get())
-                    group->SetAlpha(value[0]);
-                else if (Graphic* graphic = binding.GraphicTarget.get())
-                    graphic->SetAlpha(value[0]);
-                else if (SpriteDisplay* sprite = binding.SpriteTarget.get())
-                    sprite->SetAlpha(value[0]);
-                break;
-            case AnimProperty::Color: {
-                Color color{value[0], value[1], value[2], value[3]};
-                if (Graphic* graphic = binding.GraphicTarget.get())
-                    graphic->SetColor(color);
-                else if (SpriteDisplay* sprite = binding.SpriteTarget.get())
-                    sprite->SetColor(color);
-                break;
-            }
-            case AnimProperty::Active:
-                target->SetActive(value[0] >= 0.5f);
-                break;
-        }
+        _bindings[i].Apply(clip.Tracks[i], t);
         if (!self || _bindings.empty()) return;
     }
     _settled = ended;

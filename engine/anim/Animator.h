@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/AnimTarget.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -14,10 +15,7 @@
 
 namespace stage {
 
-class Graphic;
-class GroupAlpha;
 class SceneObject;
-class SpriteDisplay;
 
 // Plays an animation controller on its object: the current state's clip is applied in the
 // frame's Animation phase (after routines and tweens, before late updates), and the state
@@ -66,16 +64,6 @@ protected:
     void OnDisable() override;
 
 private:
-    // Where one track of the current clip writes, found when the state is entered.
-    struct Binding {
-        Ref<SceneObject> Target;
-        Ref<GroupAlpha> GroupTarget;
-        Ref<Graphic> GraphicTarget;
-        Ref<SpriteDisplay> SpriteTarget;
-        // The property's value when the state was entered, for a first key without a value.
-        float Start[4] = {0, 0, 0, 1};
-    };
-
     const AnimatorController* Resolved();
     void Use(std::shared_ptr<AnimatorController> controller);
     void Enter(int state);
@@ -83,13 +71,12 @@ private:
     bool Holds(const AnimTransition& transition) const;
     bool TryTransitions();
     void Apply();
-    static void Read(const Binding& binding, AnimProperty property, float out[4]);
 
     std::shared_ptr<AnimatorController> _controller;
     bool _controllerResolved = false;
     std::vector<int> _values;  // per parameter of the controller
     std::vector<std::string> _reported;
-    std::vector<Binding> _bindings;  // per track of the current state's clip
+    std::vector<AnimTarget> _bindings;  // per track of the current state's clip
     int _state = -1;
     float _time = 0;
     bool _entered = false;  // the state began since the last step: apply its start first

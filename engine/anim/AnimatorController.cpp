@@ -42,6 +42,26 @@ bool IsBoolMode(AnimConditionMode mode) {
 
 }  // namespace
 
+void AnimTrack::Validate(const std::string& file, const std::string& pointer,
+                         std::vector<DataError>& errors) const {
+    auto fail = [&](std::string at, std::string message) {
+        errors.push_back({file, std::move(at), std::move(message)});
+    };
+    if (Keys.empty()) fail(pointer + "/Keys", "a track needs at least one key");
+    for (size_t k = 0; k < Keys.size(); ++k) {
+        const AnimKey& key = Keys[k];
+        bool fromCurrent = k == 0 && key.Value.empty();
+        if (!fromCurrent && key.Value.size() != ValueSize(Property))
+            fail(Str(pointer, "/Keys/", k, "/Value"),
+                 Str("a key of ", EnumInfoOf<AnimProperty>().Find(int64_t(Property))->Name,
+                     " holds ", ValueSize(Property), " numbers",
+                     k == 0 ? " (or none, for the value the property has when it starts)" : "",
+                     ", found ", key.Value.size()));
+        if (k > 0 && key.Time < Keys[k - 1].Time)
+            fail(Str(pointer, "/Keys/", k, "/Time"), "keys must be in time order");
+    }
+}
+
 float AnimClip::Length() const {
     if (Duration > 0) return Duration;
     float last = 0;
@@ -119,24 +139,8 @@ void AnimatorController::Validate(const std::string& file, std::vector<DataError
             if (States[other].Name == state.Name)
                 fail(at + "/Name", Str("the state '", state.Name, "' is declared twice"));
         checkTransitions(state.Transitions, at + "/Transitions");
-        for (size_t t = 0; t < state.Clip.Tracks.size(); ++t) {
-            const AnimTrack& track = state.Clip.Tracks[t];
-            std::string where = Str(at, "/Clip/Tracks/", t);
-            if (track.Keys.empty()) fail(where + "/Keys", "a track needs at least one key");
-            for (size_t k = 0; k < track.Keys.size(); ++k) {
-                const AnimKey& key = track.Keys[k];
-                bool fromCurrent = k == 0 && key.Value.empty();
-                if (!fromCurrent && key.Value.size() != ValueSize(track.Property))
-                    fail(Str(where, "/Keys/", k, "/Value"),
-                         Str("a key of ",
-                             EnumInfoOf<AnimProperty>().Find(int64_t(track.Property))->Name,
-                             " holds ", ValueSize(track.Property), " numbers",
-                             k == 0 ? " (or none, for the value at the state's start)" : "",
-                             ", found ", key.Value.size()));
-                if (k > 0 && key.Time < track.Keys[k - 1].Time)
-                    fail(Str(where, "/Keys/", k, "/Time"), "keys must be in time order");
-            }
-        }
+        for (size_t t = 0; t < state.Clip.Tracks.size(); ++t)
+            state.Clip.Tracks[t].Validate(file, Str(at, "/Clip/Tracks/", t), errors);
     }
 }
 

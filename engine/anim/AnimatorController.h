@@ -42,6 +42,12 @@ struct AnimTrack {
     AnimProperty Property = AnimProperty::Alpha;
     std::vector<AnimKey> Keys;
 
+    // Checks what the field registry cannot: at least one key, the value size of each key for
+    // the property, keys in time order. Each problem is added to `errors`, at `pointer` (the
+    // track's place in `file`).
+    void Validate(const std::string& file, const std::string& pointer,
+                  std::vector<DataError>& errors) const;
+
     STAGE_RECORD(AnimTrack) {
         STAGE_FIELD(Path);
         STAGE_FIELD(Property);

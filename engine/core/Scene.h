@@ -172,6 +172,11 @@ private:
     std::vector<std::unique_ptr<Behaviour>> _deadBehaviours;
     std::vector<SystemEntry> _systems;
     std::vector<ObjectId> _objectsToCompact;
+    // The subtree being turned on or off, one list per depth of nesting (a hook may turn other
+    // objects on or off), kept with their capacity: switching objects every few frames (a
+    // timeline's activation tracks) allocates nothing once the lists have grown.
+    std::vector<std::unique_ptr<std::vector<SceneObject*>>> _subtreeLists;
+    size_t _subtreeDepth = 0;
     size_t _nullBehaviours = 0;
     uint64_t _visualVersion = 1;
     bool _quitRequested = false;

@@ -45,11 +45,25 @@ void SceneObject::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& o
             out.push_back(&child->_owner);
 }
 
+std::vector<SceneObject*>& SceneObject::BorrowSubtreeList() {
+    auto& lists = _scene._subtreeLists;
+    if (lists.size() <= _scene._subtreeDepth)
+        lists.push_back(std::make_unique<std::vector<SceneObject*>>());
+    std::vector<SceneObject*>& list = *lists[_scene._subtreeDepth++];
+    list.clear();
+    return list;
+}
+
+void SceneObject::ReturnSubtreeList() {
+    --_scene._subtreeDepth;
+}
+
 void SceneObject::Activate() {
     // Flags first, for the whole subtree, so that a hook sees its children already active, as
     // their own hooks will run right after. Then hooks, parents first. A hook may deactivate,
     // re-parent or destroy anything, so every step re-reads the live state.
-    std::vector<SceneObject*> turningOn{this};
+    std::vector<SceneObject*>& turningOn = BorrowSubtreeList();
+    turningOn.push_back(this);
     for (size_t i = 0; i < turningOn.size(); ++i) {
         SceneObject* object = turningOn[i];
         object->_activeInHierarchy = true;
@@ -67,10 +81,12 @@ void SceneObject::Activate() {
             behaviour->RefreshActive();
         }
     }
+    ReturnSubtreeList();
 }
 
 void SceneObject::Deactivate() {
-    std::vector<SceneObject*> turningOff{this};
+    std::vector<SceneObject*>& turningOff = BorrowSubtreeList();
+    turningOff.push_back(this);
     for (size_t i = 0; i < turningOff.size(); ++i) {
         SceneObject* object = turningOff[i];
         object->_activeInHierarchy = false;
@@ -86,6 +102,7 @@ void SceneObject::Deactivate() {
             behaviour->RefreshActive();
         }
     }
+    ReturnSubtreeList();
 }
 
 Behaviour& SceneObject::Attach(std::unique_ptr<Behaviour> behaviour) {

@@ -83,6 +83,8 @@ private:
     void ParentActivityChanged();
     void Activate();
     void Deactivate();
+    std::vector<SceneObject*>& BorrowSubtreeList();
+    void ReturnSubtreeList();
     static void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
 
     Scene& _scene;

@@ -429,7 +429,12 @@ struct Codec<Ref<T>> : PlainCodec<Ref<T>> {
         pending.Wanted = wanted;
         if constexpr (!kWantsObject)
             pending.Accepts = [](Behaviour& behaviour) {
-                return dynamic_cast<T*>(&behaviour) != nullptr;
+                // Any behaviour is a Behaviour (and the cast of one to itself would be a
+                // pointer compared with null that the compiler warns of).
+                if constexpr (std::is_same_v<T, Behaviour>)
+                    return true;
+                else
+                    return dynamic_cast<T*>(&behaviour) != nullptr;
             };
         pending.Assign = [&out](SceneObject* object, Behaviour* behaviour) {
             if constexpr (kWantsObject)
