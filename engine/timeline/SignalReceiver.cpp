@@ -64,7 +64,7 @@ void SignalReceiver::OnDisable() {
 namespace {
 
 // Lint sees no objects, only what a reaction names: a method no class registers is a typo.
-const bool kLintCheckRegistered = [] {
+const bool kReceiverLintRegistered = [] {
     Lint::AddRecordCheck<CallMethodReaction>(
         [](const CallMethodReaction& reaction, LintReport& report) {
             if (reaction.Method.empty())

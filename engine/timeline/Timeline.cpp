@@ -235,7 +235,7 @@ namespace {
 const bool kLoaderRegistered = Timeline::RegisterLoader();
 
 // Lint finds in a timeline file what the loader would refuse.
-const bool kLintCheckRegistered = [] {
+const bool kTimelineLintRegistered = [] {
     Lint::AddRecordCheck<Timeline>([](const Timeline& timeline, LintReport& report) {
         std::vector<DataError> errors;
         timeline.Validate(report.File().File, errors);

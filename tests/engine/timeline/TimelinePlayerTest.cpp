@@ -21,7 +21,7 @@ using ::testing::IsEmpty;
 using Calls = std::vector<std::string>;
 
 // An exact binary fraction, so that the playhead's sums carry no rounding.
-constexpr double kFrame = 0.25;
+constexpr double kPlayerFrame = 0.25;
 
 std::string Probe(const char* label, double start, double duration, const char* extra = "") {
     return Str(R"({"$type": "ProbeClip", "Start": )", start, R"(, "Duration": )", duration,
@@ -45,7 +45,7 @@ protected:
 
     void Frames(int count) {
         for (int i = 0; i < count; ++i)
-            scene.Frame(kFrame);
+            scene.Frame(kPlayerFrame);
     }
 
     testsupport::LogCapture log;  // first, so that it hears the scene's last words

@@ -24,7 +24,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr double kFrame = 0.25;
+constexpr double kTracksFrame = 0.25;
 
 // Writes its object's enabled and disabled hooks, to show that an object is not toggled.
 class ActivityProbe : public Behaviour {
@@ -57,7 +57,7 @@ protected:
     TimelineTracksTest() { ProbeLog::Reset(); }
     ~TimelineTracksTest() override { ProbeLog::Reset(); }
 
-    void Frames(int count, double delta = kFrame) {
+    void Frames(int count, double delta = kTracksFrame) {
         for (int i = 0; i < count; ++i)
             scene.Frame(delta);
     }
@@ -91,7 +91,7 @@ TEST_F(TimelineTracksTest, AnActivationTrackKeepsItsObjectActiveWhileAClipHoldsT
     double time = 0;
     for (const auto& step : steps) {
         Frames(step.Frames);
-        time += step.Frames * kFrame;
+        time += step.Frames * kTracksFrame;
         EXPECT_EQ(lamp.ActiveSelf(), step.Active) << "at " << time << " s";
     }
     EXPECT_THAT(hooks.Hooks, ElementsAre("disable", "enable", "disable"));
