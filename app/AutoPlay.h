@@ -16,8 +16,18 @@
 // first line of every section, and ends the run when the story returns to the title. It follows
 // the story through the transcript's events, so it knows nothing of how the story is built.
 //
+// When the story hands the walking character to the player, it explores as a player would: it
+// looks at the loaded story scene (its rooms, the items still there and the doors between them),
+// walks with the arrow keys to the nearest item of the current room, or else to the door on the
+// shortest way to a room that still holds one, and confirms there with Space. An item the
+// character cannot reach (beyond the room's borders) is left alone.
+//
 // It is what `novels` does with no display and no input script, so that the game shows itself
 // on any machine.
+class CharacterControl;
+class SceneSwitchManager;
+class ScenePrefabs;
+
 class AutoPlay : public stage::InputSource {
 public:
     struct Settings {
@@ -28,6 +38,11 @@ public:
         double EndDelay = 1.0;
         // Seconds without any story event after which the story is taken to be stuck.
         double StuckAfter = 120.0;
+        // Seconds the autoplay leaves the character alone after it has confirmed at an item or
+        // a door, while the item's section or the door takes over.
+        double ExploreConfirmPause = 1.5;
+        // The first walk of an exploration waits this long, so that its room is seen first.
+        double ExploreStartDelay = 0.5;
     };
 
     // Shot(name) takes a screenshot named `name`; it may be empty.
@@ -56,6 +71,13 @@ private:
     void Tap(stage::Input& input, stage::Scene& scene, std::string_view objectName);
     void TapAt(stage::Input& input, stage::Vec2 at);
     void Confirm(stage::Input& input, stage::Scene& scene);
+    // One frame of exploring: walks towards the next thing to act on, or confirms at it.
+    void Explore(stage::Input& input, stage::Scene& scene, double now);
+    // What to walk to in the current room: its nearest reachable live item, else the door that
+    // starts the shortest way to a room with one. None when there is nothing left.
+    stage::SceneObject* NextTarget(const CharacterControl& character,
+                                   const SceneSwitchManager& switcher);
+    void Walk(stage::Input& input, int direction);
 
     stage::Scene& _scene;
     Transcript& _transcript;
@@ -72,4 +94,10 @@ private:
     int64_t _nextTapId = 1000;
     std::string _problem;
     std::vector<stage::Graphic*> _hits;
+    // Exploring: the walking key held (-1 left, 1 right, 0 none) and when the character may be
+    // walked again.
+    int _walking = 0;
+    double _exploreAt = 0;
+    bool _exploring = false;
+    stage::Key _left, _right, _space;
 };
