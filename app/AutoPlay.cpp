@@ -22,9 +22,7 @@ AutoPlay::AutoPlay(stage::Scene& scene, Transcript& transcript, Settings setting
       _transcript(transcript),
       _settings(settings),
       _shot(std::move(shot)),
-      _left(stage::Key::FromName("Left")),
-      _right(stage::Key::FromName("Right")),
-      _space(stage::Key::FromName("Space")) {
+      _explorer(settings.Explore) {
     _observer = _transcript.AddObserver([this](const Transcript::Event& event) { OnEvent(event); });
 }
 
@@ -65,8 +63,7 @@ void AutoPlay::OnEvent(const Transcript::Event& event) {
         return;
     }
     if (event.Name == "explore") {
-        _exploring = value("state") == "started";
-        if (_exploring) _exploreAt = event.Time + _settings.ExploreStartDelay;
+        _explorer.OnExplore(value("state") == "started", event.Time);
         return;
     }
     if (event.Name == "line") {
@@ -96,7 +93,7 @@ void AutoPlay::Poll(stage::Input& input, stage::Scene& scene) {
             ++it;
         }
     }
-    Explore(input, scene, now);
+    _explorer.Poll(input, now);
     for (Pending& step : due) {
         switch (step.What) {
             case Step::TapStart:
@@ -204,8 +201,21 @@ std::vector<SceneItem*> ReachableItems(const RoomContents& room, const ScenePref
 
 }  // namespace
 
-stage::SceneObject* AutoPlay::NextTarget(const CharacterControl& character,
-                                         const SceneSwitchManager& switcher) {
+AutoExplorer::AutoExplorer() : AutoExplorer(Settings{}) {}
+
+AutoExplorer::AutoExplorer(Settings settings)
+    : _settings(settings),
+      _left(stage::Key::FromName("Left")),
+      _right(stage::Key::FromName("Right")),
+      _space(stage::Key::FromName("Space")) {}
+
+void AutoExplorer::OnExplore(bool started, double time) {
+    _exploring = started;
+    if (started) _walkAt = time + _settings.StartDelay;
+}
+
+stage::SceneObject* AutoExplorer::NextTarget(const CharacterControl& character,
+                                             const SceneSwitchManager& switcher) const {
     std::vector<RoomContents> rooms;
     for (const auto& [type, prefabs] : switcher.SceneMap) {
         if (!prefabs) continue;
@@ -253,14 +263,14 @@ stage::SceneObject* AutoPlay::NextTarget(const CharacterControl& character,
     return nullptr;
 }
 
-void AutoPlay::Walk(stage::Input& input, int direction) {
+void AutoExplorer::Walk(stage::Input& input, int direction) {
     if (direction == _walking) return;
     if (_walking != 0) input.Feed(stage::InputEvent::KeyUp(_walking < 0 ? _left : _right));
     if (direction != 0) input.Feed(stage::InputEvent::KeyDown(direction < 0 ? _left : _right));
     _walking = direction;
 }
 
-void AutoPlay::Explore(stage::Input& input, stage::Scene& scene, double now) {
+void AutoExplorer::Poll(stage::Input& input, double now) {
     CharacterControl* character = CharacterControl::Instance();
     SceneSwitchManager* switcher = SceneSwitchManager::Instance();
     UINovelsPanel* panel = UINovelsPanel::Instance();
@@ -268,7 +278,7 @@ void AutoPlay::Explore(stage::Input& input, stage::Scene& scene, double now) {
     const bool walkable = _exploring && character && switcher && panel && panel->PresenterPanel &&
                           panel->PresenterPanel->ActiveInHierarchy() &&
                           character->State == CharacterControl::EState::Move;
-    if (!walkable || now < _exploreAt) {
+    if (!walkable || now < _walkAt) {
         Walk(input, 0);
         return;
     }
@@ -290,6 +300,5 @@ void AutoPlay::Explore(stage::Input& input, stage::Scene& scene, double now) {
         input.Feed(stage::InputEvent::KeyDown(_space));
         input.Feed(stage::InputEvent::KeyUp(_space));
     }
-    (void)scene;
-    _exploreAt = now + _settings.ExploreConfirmPause;
+    _walkAt = now + _settings.ConfirmPause;
 }
