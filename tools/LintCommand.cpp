@@ -8,22 +8,36 @@
 
 namespace novels {
 
-int RunLint(std::ostream& out) {
-    std::vector<stage::DataError> errors = stage::Lint::Run();
-    for (const stage::DataError& error : errors)
-        out << error.Text() << '\n';
+namespace {
 
-    std::string root = stage::ResourcePath::Root().generic_string();
-    if (errors.empty()) {
-        out << "novels lint: " << root << ": no errors\n";
+std::string Count(size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+int RunLint(std::ostream& out) {
+    stage::LintResult result = stage::Lint::Check();
+    for (const stage::DataError& error : result.Errors)
+        out << error.Text() << '\n';
+    for (const stage::DataError& warning : result.Warnings) {
+        out << warning.File;
+        if (!warning.Pointer.empty()) out << " at " << warning.Pointer;
+        out << ": warning: " << warning.Message << '\n';
+    }
+
+    std::string warnings =
+        result.Warnings.empty() ? "" : ", " + Count(result.Warnings.size(), "warning", "warnings");
+    out << "novels lint: " << stage::ResourcePath::Root().generic_string() << ": ";
+    if (result.Errors.empty()) {
+        out << "no errors" << warnings << '\n';
         return 0;
     }
     std::set<std::string> files;
-    for (const stage::DataError& error : errors)
+    for (const stage::DataError& error : result.Errors)
         files.insert(error.File);
-    out << "novels lint: " << root << ": " << errors.size()
-        << (errors.size() == 1 ? " error" : " errors") << " in " << files.size()
-        << (files.size() == 1 ? " file" : " files") << '\n';
+    out << Count(result.Errors.size(), "error", "errors") << " in "
+        << Count(files.size(), "file", "files") << warnings << '\n';
     return 1;
 }
 

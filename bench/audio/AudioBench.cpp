@@ -3,98 +3,19 @@
 // Run: build/release/bench/audio/stage_audio_bench
 //
 // Allocations are counted on the frame's thread only, through both operator new and the C
-// allocator (OpenAL is C), so OpenAL's own mixing thread does not count.
+// allocator (OpenAL is C), so OpenAL's own mixing thread does not count (bench/support).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <new>
 #include <vector>
 
+#include "bench/support/AllocationCounter.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
-
-// ---------------------------------------------------------------------------------------------
-// Counting allocator.
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-thread_local bool counting = false;
-thread_local uint64_t counted = 0;
-inline void Count() {
-    if (counting) ++counted;
-}
-}  // namespace
-
-extern "C" {
-void* malloc(size_t size) {
-    Count();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    Count();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size) {
-    Count();
-    return __libc_realloc(p, size);
-}
-void free(void* p) {
-    __libc_free(p);
-}
-void* memalign(size_t alignment, size_t size) {
-    Count();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-    Count();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size) {
-    Count();
-    void* p = __libc_memalign(alignment, size);
-    if (!p) return ENOMEM;
-    *out = p;
-    return 0;
-}
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (void* p = malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    free(p);
-}
-void operator delete[](void* p) noexcept {
-    free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    free(p);
-}
-#pragma GCC diagnostic pop
-
-// ---------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -157,11 +78,9 @@ void RunFrames(benchmark::State& state, bool withAudio, Work work) {
         world.Step(work);  // warm-up: pools and buffers fill
     uint64_t allocations = 0, frames = 0;
     for (auto _ : state) {
-        counted = 0;
-        counting = true;
+        const ThreadAllocations before = ThisThreadAllocations();
         world.Step(work);
-        counting = false;
-        allocations += counted;
+        allocations += (ThisThreadAllocations() - before).Mallocs;
         ++frames;
     }
     state.counters["allocs_per_frame"] = double(allocations) / double(frames);

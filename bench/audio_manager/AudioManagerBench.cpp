@@ -5,100 +5,22 @@
 // Run: build/release/bench/audio_manager/novels_audio_manager_bench
 //
 // Allocations are counted on the frame's thread only (OpenAL's mixing thread does not count):
-// "news" through the global operator new, "allocs" through the C allocator as well (OpenAL is C).
+// "news" through the global operator new, "allocs" through the C allocator as well (OpenAL is C),
+// by the counters of bench/support.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "audio/AudioManager.h"
+#include "bench/support/AllocationCounter.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Scene.h"
 #include "engine/data/ResourcePath.h"
 #include "engine/tween/Tween.h"
 #include "foundation/GameHelper.h"
-
-// ---------------------------------------------------------------------------------------------
-// Counting allocator.
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-thread_local bool counting = false;
-thread_local uint64_t allocs = 0, news = 0;
-inline void CountAlloc() {
-    if (counting) ++allocs;
-}
-}  // namespace
-
-extern "C" {
-void* malloc(size_t size) {
-    CountAlloc();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    CountAlloc();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size) {
-    CountAlloc();
-    return __libc_realloc(p, size);
-}
-void free(void* p) {
-    __libc_free(p);
-}
-void* memalign(size_t alignment, size_t size) {
-    CountAlloc();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-    CountAlloc();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size) {
-    CountAlloc();
-    void* p = __libc_memalign(alignment, size);
-    if (!p) return ENOMEM;
-    *out = p;
-    return 0;
-}
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (counting) ++news;
-    if (void* p = malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    free(p);
-}
-void operator delete[](void* p) noexcept {
-    free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    free(p);
-}
-#pragma GCC diagnostic pop
-
-// ---------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -162,13 +84,11 @@ struct World {
         for (size_t i = 0; i < nodes.size(); ++i)
             nodes[i]->GetTransform().SetPosition({float((frame + i) % 50), 0, 0});
         if (work == Work::Churn) {
-            uint64_t before = allocs;
-            counting = true;
+            const ThreadAllocations before = ThisThreadAllocations();
             for (int i = 0; i < kChurnPerFrame; ++i)
                 manager->PlaySound(blip, nullptr, {float(i), 0, 0}, false, 0.5f,
                                    AudioGroupType::Effect, nullptr);
-            counting = false;
-            requestAllocs += allocs - before;
+            requestAllocs += (ThisThreadAllocations() - before).Mallocs;
         }
         scene.Frame(kDt);
     }
@@ -190,19 +110,18 @@ void RunPass(benchmark::State& state, Work work, bool managerPass) {
     for (auto _ : state) {
         world.Prepare();
         liveSum += world.Live();
-        allocs = news = 0;
-        counting = true;
+        const ThreadAllocations before = ThisThreadAllocations();
         auto start = Clock::now();
         if (managerPass)
             LatePass::Run(*world.manager);
         else
             EngineLatePhase(world);
         auto end = Clock::now();
-        counting = false;
+        const ThreadAllocations made = ThisThreadAllocations() - before;
         if (!managerPass) LatePass::Run(*world.manager);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        allocations += allocs;
-        newCalls += news;
+        allocations += made.Mallocs;
+        newCalls += made.News;
         ++frames;
     }
     state.counters["allocs_per_frame"] = double(allocations) / double(frames);

@@ -1,5 +1,6 @@
 // The latency of one committed Set (a save record written to the store) against writing the same
-// bytes to a plain file with fsync, in the same run and on the same file system.
+// bytes to a plain file with fsync, in the same run and on the same file system; and what a Set
+// costs the calling thread when a BackgroundStore's writer commits it.
 // Run: build/release/bench/store/stage_store_bench
 // The scratch files go to $STORE_BENCH_DIR, else ./store-bench-scratch (not /tmp, which may be a
 // memory file system where fsync costs nothing).
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/store/BackgroundStore.h"
 #include "engine/store/KeyValueStore.h"
 
 namespace {
@@ -84,6 +86,18 @@ void BM_StoreSet(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreSet)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
+// The caller's share: the value to memory and to the writer's queue.
+void BM_BackgroundSet(benchmark::State& state) {
+    fs::path path = ScratchFolder() / "background.db";
+    fs::remove(path);
+    auto store = BackgroundStore::Open(path);
+    size_t next = 0;
+    TimeEach(state, "background",
+             [&] { store->Set("Save", Records()[next++ % Records().size()]); });
+    benchmark::DoNotOptimize(store->Flush());
+}
+BENCHMARK(BM_BackgroundSet)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
 void BM_PlainFileWithFsync(benchmark::State& state) {
     fs::path path = ScratchFolder() / "bench.plain";
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -112,6 +126,12 @@ int main(int argc, char** argv) {
         std::printf("median Set / median plain write+fsync: %.2f (%.0f us / %.0f us)\n",
                     medians["set"] / medians["plain"], medians["set"] * 1e6,
                     medians["plain"] * 1e6);
+    if (medians.contains("set") && medians.contains("background") && medians["set"] > 0)
+        std::printf(
+            "median BackgroundStore::Set on the caller / median committed Set: %.2e "
+            "(%.2f us / %.0f us)\n",
+            medians["background"] / medians["set"], medians["background"] * 1e6,
+            medians["set"] * 1e6);
     fs::remove_all(ScratchFolder());
     return 0;
 }

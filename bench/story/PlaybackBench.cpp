@@ -5,9 +5,10 @@
 // frame of the same world with no story running, measured in the same run. Run:
 // build/release/bench/story/novels_story_bench
 //
-// Allocations are counted on the frame's thread through the global operator new (the C
-// allocator's callers here are OpenAL and SDL, which a headless run on a loopback device keeps
-// out of the frame). Drawing is not part of these figures: the render bench measures it.
+// Allocations are counted on the frame's thread through the global operator new, by the counter
+// of bench/support (the C allocator's callers here are OpenAL and SDL, which a headless run on a
+// loopback device keeps out of the frame). Drawing is not part of these figures: the render bench
+// measures it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,10 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "audio/AudioManager.h"
+#include "bench/support/AllocationCounter.h"
 #include "engine/app/Platform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -33,38 +34,6 @@
 #include "story_ui/UINovelsPanel.h"
 #include "story_ui/UIPopupWindow.h"
 
-// ---------------------------------------------------------------------------------------------
-// Counting allocator.
-
-namespace {
-thread_local bool counting = false;
-thread_local uint64_t news = 0;
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (counting) ++news;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-
 namespace {
 
 using Novels::DialogueContent;
@@ -72,15 +41,13 @@ using Novels::NovelsNodeData;
 
 constexpr double kDt = 1.0 / 60;
 
-// The allocations made while it lives.
+// The operator new calls of this thread since it was made.
 class Counted {
 public:
-    Counted() : _start(news) { counting = true; }
-    ~Counted() { counting = false; }
-    uint64_t Count() const { return news - _start; }
+    uint64_t Count() const { return (ThisThreadAllocations() - _start).News; }
 
 private:
-    uint64_t _start;
+    ThreadAllocations _start = ThisThreadAllocations();
 };
 
 // What a story scene opened on its own has, as the game's boot builds it: the platform (headless,

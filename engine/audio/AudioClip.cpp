@@ -1,10 +1,13 @@
 #include "engine/audio/AudioClip.h"
 
+#include <ogg/ogg.h>
 #include <sndfile.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -38,6 +41,79 @@ bool DataChunkCutShort(SNDFILE* file) {
     return false;
 }
 
+// The three header packets of an Ogg Vorbis stream, decoded with libogg and libvorbis and freed
+// again. libsndfile leaks the Vorbis setup it allocated (5784 bytes, from vorbis_info_init)
+// whenever it fails to read these headers, so a file whose headers do not decode is refused here
+// and never reaches sf_open. Anything that is not Ogg Vorbis is left to libsndfile to judge.
+class VorbisHeaders {
+public:
+    VorbisHeaders() {
+        ogg_sync_init(&_sync);
+        vorbis_info_init(&_info);
+        vorbis_comment_init(&_comment);
+    }
+    ~VorbisHeaders() {
+        vorbis_comment_clear(&_comment);
+        vorbis_info_clear(&_info);
+        if (_streaming) ogg_stream_clear(&_stream);
+        ogg_sync_clear(&_sync);
+    }
+    VorbisHeaders(const VorbisHeaders&) = delete;
+    VorbisHeaders& operator=(const VorbisHeaders&) = delete;
+
+    // What is wrong with the headers, or empty when they decode or the file is not Ogg Vorbis.
+    std::string Problem(std::istream& in) {
+        char capture[4] = {};
+        if (!in.read(capture, 4) || std::memcmp(capture, "OggS", 4) != 0) return {};
+        in.seekg(0);
+        int headers = 0;
+        while (headers < 3) {
+            ogg_page page;
+            int found = ogg_sync_pageout(&_sync, &page);
+            if (found < 0) continue;  // bytes skipped to the next page; libsndfile skips them too
+            if (found == 0) {
+                constexpr long kChunk = 4096;
+                char* buffer = ogg_sync_buffer(&_sync, kChunk);
+                in.read(buffer, kChunk);
+                long read = long(in.gcount());
+                if (read == 0 && !_streaming)
+                    return "it is truncated or damaged (not one whole Ogg page can be read)";
+                if (read == 0)
+                    return Str("it is truncated (its stream ends within its Vorbis headers, after ",
+                               headers, " of 3)");
+                ogg_sync_wrote(&_sync, read);
+                continue;
+            }
+            if (!_streaming) {
+                ogg_stream_init(&_stream, ogg_page_serialno(&page));
+                _streaming = true;
+            }
+            if (ogg_stream_pagein(&_stream, &page) != 0) continue;  // another stream's page
+            ogg_packet packet;
+            while (headers < 3) {
+                int out = ogg_stream_packetout(&_stream, &packet);
+                if (out == 0) break;
+                if (out < 0)
+                    return Str("it is damaged (its Vorbis header ", headers + 1,
+                               " of 3 has a gap)");
+                if (headers == 0 && vorbis_synthesis_idheader(&packet) == 0) return {};
+                if (vorbis_synthesis_headerin(&_info, &_comment, &packet) != 0)
+                    return Str("it is damaged (its Vorbis header ", headers + 1,
+                               " of 3 does not decode)");
+                ++headers;
+            }
+        }
+        return {};
+    }
+
+private:
+    ogg_sync_state _sync;
+    ogg_stream_state _stream;
+    bool _streaming = false;
+    vorbis_info _info;
+    vorbis_comment _comment;
+};
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples)
@@ -60,6 +136,12 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int sampleRa
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(const std::filesystem::path& file, std::string name) {
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return Refuse(file, "it cannot be read");
+        if (std::string problem = VorbisHeaders().Problem(in); !problem.empty())
+            return Refuse(file, problem);
+    }
     SF_INFO info{};
     std::unique_ptr<SNDFILE, CloseFile> sound(sf_open(file.c_str(), SFM_READ, &info));
     if (!sound) return Refuse(file, Str("it is not audio (", sf_strerror(nullptr), ")"));

@@ -1,5 +1,6 @@
 #include "engine/core/Behaviour.h"
 
+#include "engine/core/Guarded.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -28,7 +29,7 @@ void Behaviour::SetEnabled(bool enabled) {
 void Behaviour::EnsureAwake() {
     if (_awoken || _destroyed) return;
     _awoken = true;
-    Awake();
+    Guarded(this, "Awake", [this] { Awake(); });
 }
 
 void Behaviour::DropHook(uint8_t hook) {
@@ -42,14 +43,14 @@ void Behaviour::RefreshActive() {
     _activeAndEnabled = active;
     _object->GetScene().SyncSlot(*this);
     if (active) {
-        OnEnable();
+        Guarded(this, "OnEnable", [this] { OnEnable(); });
         // OnEnable may have turned it off again; it is queued only while it stays on.
         if (_activeAndEnabled && !_started && !_startQueued) _object->GetScene().QueueStart(*this);
     } else {
         // Routines belong to the object's life, not to the enabled flag: disabling a behaviour
         // on an active object leaves its routines running.
         if (!_object->_activeInHierarchy || _destroyed) StopAllRoutines();
-        OnDisable();
+        Guarded(this, "OnDisable", [this] { OnDisable(); });
     }
 }
 

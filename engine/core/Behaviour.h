@@ -24,7 +24,8 @@ class Transform;
 //   OnDisable  each time that pair turns off (also before destruction)
 //   OnDestroy  once, if Awake ran
 // Within a phase behaviours are visited in creation order; one created during a phase joins
-// from the next phase.
+// from the next phase. Every hook is called through Guarded (engine/core/Guarded.h): one that
+// throws is logged and counts as having run, and the life goes on.
 class Behaviour : public Entity {
 public:
     Behaviour() = default;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Guarded.h"
+
 namespace stage {
 
 namespace {
@@ -111,7 +113,7 @@ void Scene::Destroy(SceneObject& object) {
             Behaviour* b = o->_behaviours[i].get();
             if (!b || b->_destroyed) continue;
             b->_destroyed = true;
-            if (b->_awoken) b->OnDestroy();
+            if (b->_awoken) Guarded(b, "OnDestroy", [b] { b->OnDestroy(); });
         }
     }
 
@@ -150,11 +152,12 @@ void Scene::Destroy(Behaviour& behaviour) {
     if (behaviour._activeAndEnabled) {
         behaviour._activeAndEnabled = false;
         SyncSlot(behaviour);
-        behaviour.OnDisable();
+        Guarded(&behaviour, "OnDisable", [&behaviour] { behaviour.OnDisable(); });
     }
     if (behaviour._destroyed) return;  // OnDisable destroyed it, or its object
     behaviour._destroyed = true;
-    if (behaviour._awoken) behaviour.OnDestroy();
+    if (behaviour._awoken)
+        Guarded(&behaviour, "OnDestroy", [&behaviour] { behaviour.OnDestroy(); });
     behaviour.StopAllRoutines();
     behaviour.ReleaseId();
     if (_slots[behaviour._listIndex].Target() == &behaviour) {
@@ -273,7 +276,7 @@ void Scene::RunStart() {
         if (b->_destroyed || !b->_activeAndEnabled || b->_started) continue;
         b->_started = true;
         SyncSlot(*b);
-        b->Start();
+        Guarded(b, "Start", [b] { b->Start(); });
     }
     _startBatch.clear();
 }
@@ -281,14 +284,20 @@ void Scene::RunStart() {
 void Scene::RunUpdate() {
     // Indexed, not iterated: an update may attach behaviours and grow the array.
     size_t count = _slots.size();
-    for (size_t i = 0; i < count; ++i)
-        if (_slots[i].Hooks() & Behaviour::kHasUpdate) _slots[i].Target()->Update();
+    for (size_t i = 0; i < count; ++i) {
+        if (!(_slots[i].Hooks() & Behaviour::kHasUpdate)) continue;
+        Behaviour* b = _slots[i].Target();
+        Guarded(b, "Update", [b] { b->Update(); });
+    }
 }
 
 void Scene::RunLateUpdate() {
     size_t count = _slots.size();
-    for (size_t i = 0; i < count; ++i)
-        if (_slots[i].Hooks() & Behaviour::kHasLateUpdate) _slots[i].Target()->LateUpdate();
+    for (size_t i = 0; i < count; ++i) {
+        if (!(_slots[i].Hooks() & Behaviour::kHasLateUpdate)) continue;
+        Behaviour* b = _slots[i].Target();
+        Guarded(b, "LateUpdate", [b] { b->LateUpdate(); });
+    }
 }
 
 void Scene::ReclaimMemory() {

@@ -9,6 +9,13 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 
 SceneObject::~SceneObject() = default;
 
+std::string SceneObject::Path() const {
+    std::string path = _name;
+    for (const Transform* t = _transform._parent; t; t = t->_parent)
+        path = t->_owner._name + "/" + path;
+    return path;
+}
+
 SceneObject* SceneObject::Parent() const {
     return _transform._parent ? &_transform._parent->_owner : nullptr;
 }

@@ -29,6 +29,9 @@ public:
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
+    // The names from the root down to this object, "Canvas/Panel/Button_Start": what Find takes
+    // and what the log names.
+    std::string Path() const;
     Scene& GetScene() const { return _scene; }
     Transform& GetTransform() { return _transform; }
     const Transform& GetTransform() const { return _transform; }

@@ -67,6 +67,13 @@ void Assets::DeclareKind(std::string kind, std::vector<std::string> extensions) 
     AddExtensions(Get().Kinds[std::move(kind)], extensions);
 }
 
+std::vector<std::string> Assets::Kinds() {
+    std::vector<std::string> kinds;
+    for (const auto& [kind, extensions] : Get().Kinds)
+        kinds.push_back(kind);
+    return kinds;
+}
+
 std::vector<std::string> Assets::Extensions(std::string_view kind) {
     AssetRegistry& registry = Get();
     auto found = registry.Kinds.find(kind);
@@ -74,13 +81,25 @@ std::vector<std::string> Assets::Extensions(std::string_view kind) {
 }
 
 std::optional<std::filesystem::path> Assets::Find(std::string_view kind, std::string_view path) {
-    if (!ResourcePath::Problem(path).empty()) return std::nullopt;
-    std::error_code error;
-    for (const std::string& extension : Extensions(kind)) {
-        std::filesystem::path file = ResourcePath::Root() / (std::string(path) + extension);
-        if (std::filesystem::is_regular_file(file, error)) return file;
+    ResourceLookup found = ResourcePath::Locate(path, Extensions(kind));
+    if (!found) return std::nullopt;
+    return found.File;
+}
+
+Assets::LoadCheck Assets::CheckLoads(std::string_view kind, std::string_view path) {
+    AssetRegistry& registry = Get();
+    auto loader = std::find_if(registry.Loaders.begin(), registry.Loaders.end(),
+                               [kind](const auto& entry) { return entry.second.Kind == kind; });
+    if (loader == registry.Loaders.end()) return LoadCheck::NoLoader;
+    ResourceLookup found = ResourcePath::Locate(path, Extensions(kind));
+    if (!found) return LoadCheck::Fails;
+    auto load = loader->second.Load;
+    try {
+        return load(AssetFile{path, found.File}) ? LoadCheck::Loads : LoadCheck::Fails;
+    } catch (const std::exception& e) {
+        ReportDataError({found.File.generic_string(), "", Str("cannot load: ", e.what())});
+        return LoadCheck::Fails;
     }
-    return std::nullopt;
 }
 
 std::shared_ptr<void> Assets::LoadErased(const void* type, std::string_view path) {
@@ -99,13 +118,14 @@ std::shared_ptr<void> Assets::LoadErased(const void* type, std::string_view path
     std::string kind = loader->second.Kind;
     auto load = loader->second.Load;
     std::shared_ptr<void> result;
-    if (std::string problem = ResourcePath::Problem(path); !problem.empty()) {
-        ReportDataError({std::string(path), "", Str("Resource refused: ", problem)});
-    } else if (auto file = Find(kind, path)) {
+    ResourceLookup found = ResourcePath::Locate(path, Extensions(kind));
+    if (!found.Problem.empty()) {
+        ReportDataError({std::string(path), "", Str("Resource refused: ", found.Problem)});
+    } else if (found) {
         try {
-            result = load(AssetFile{path, *file});
+            result = load(AssetFile{path, found.File});
         } catch (const std::exception& e) {
-            ReportDataError({file->generic_string(), "", Str("cannot load: ", e.what())});
+            ReportDataError({found.File.generic_string(), "", Str("cannot load: ", e.what())});
         }
     } else if (!DataErrorCollector::Current()) {
         // Under a collector (lint) the field that names the path reports it, with its place.

@@ -99,10 +99,19 @@ public:
 
     // Adds a kind, or more extensions to a known kind, without a loader.
     static void DeclareKind(std::string kind, std::vector<std::string> extensions);
+    // Every kind known, with or without a loader.
+    static std::vector<std::string> Kinds();
     // The extensions of a kind, empty for an unknown kind.
     static std::vector<std::string> Extensions(std::string_view kind);
-    // The file that `path` names as an asset of `kind`, or none. Refused paths find nothing.
+    // The file that `path` names as an asset of `kind`, or none. Refused paths, and files
+    // reached through a link that leaves the resource root, find nothing.
     static std::optional<std::filesystem::path> Find(std::string_view kind, std::string_view path);
+
+    // Loads the asset at `path` with the loader registered for `kind`, bypassing the cache, and
+    // drops it at once: whether the file really loads (lint decodes every image and sound this
+    // way, holding none of them). The loader's errors go where data errors go.
+    enum class LoadCheck { Loads, Fails, NoLoader };
+    static LoadCheck CheckLoads(std::string_view kind, std::string_view path);
 
 private:
     using ErasedLoader = std::function<std::shared_ptr<void>(const AssetFile&)>;

@@ -15,6 +15,7 @@ struct Hooks {
     std::vector<std::pair<const void*, Lint::RecordCheck>> RecordChecks;
     std::vector<std::function<void(LintRun&)>> Checks;
     std::map<std::string, std::function<void(const Json&, ReadContext&)>, std::less<>> FileTypes;
+    std::vector<std::pair<std::string, std::string>> EngineAssets;  // kind, path
 };
 
 Hooks& GetHooks() {
@@ -63,9 +64,22 @@ private:
                       "\", which has no known file extensions"));
             return;
         }
-        if (!Assets::Find(kind, path))
-            Error(
-                Str("no ", kind, " \"", path, "\" (looked for ", JoinPaths(path, extensions), ")"));
+        ResourceLookup found = ResourcePath::Locate(path, extensions);
+        switch (found.Outcome) {
+            case ResourceLookup::Result::Found:
+                _run.Use(kind, path, found.File);
+                break;
+            case ResourceLookup::Result::Missing:
+                Error(Str("no ", kind, " \"", path, "\" (looked for ", JoinPaths(path, extensions),
+                          ")"));
+                break;
+            case ResourceLookup::Result::Refused:
+                Error(Str("resource path refused: ", found.Problem));
+                break;
+            case ResourceLookup::Result::LeavesRoot:
+                // Reported once, at the link, by the walk over the root.
+                break;
+        }
     }
     void Error(std::string message) { _run.Error(_file, Pointer(), std::move(message)); }
 
@@ -73,30 +87,80 @@ private:
     const LintFile& _file;
 };
 
-std::vector<std::filesystem::path> ContentFiles(std::vector<DataError>& errors) {
-    std::vector<std::filesystem::path> files;
+// Where a file really is, so that a file reached through a link inside the root counts once.
+std::filesystem::path RealLocation(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::canonical(file, error);
+    return error ? file.lexically_normal() : real;
+}
+
+// The resource path of a file the walk over the root found, by its name there: a file that is a
+// link inside the root is known by its own name, not by its target's.
+std::string WalkedResourcePath(const std::filesystem::path& file) {
+    std::filesystem::path relative = file.lexically_relative(ResourcePath::Root());
+    if (relative.empty() || *relative.begin() == "..") return file.generic_string();
+    return relative.replace_extension().generic_string();
+}
+
+// The extensions of the kinds whose files are not JSON (images, sounds, fonts), and their kind.
+std::map<std::string, std::string> MediaExtensions() {
+    std::map<std::string, std::string> media;
+    for (const std::string& kind : Assets::Kinds()) {
+        std::vector<std::string> extensions = Assets::Extensions(kind);
+        if (std::find(extensions.begin(), extensions.end(), ".json") != extensions.end()) continue;
+        for (const std::string& extension : extensions)
+            media.emplace(extension, kind);
+    }
+    return media;
+}
+
+struct ContentTree {
+    std::vector<std::filesystem::path> Json;   // content files to read
+    std::vector<std::filesystem::path> Media;  // images, sounds and fonts
+};
+
+// Every file under the root. A link to a folder is not followed: a folder inside the root is
+// linted where it really is, and one outside it is refused by the game. A link that leaves the
+// root, to a file or a folder, is an error at the link.
+ContentTree ContentFiles(std::vector<DataError>& errors) {
+    ContentTree tree;
     const std::filesystem::path& root = ResourcePath::Root();
     std::error_code error;
     if (!std::filesystem::is_directory(root, error)) {
         errors.push_back({root.generic_string(), "", "the resource root is not a folder"});
-        return files;
+        return tree;
     }
-    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    std::map<std::string, std::string> media = MediaExtensions();
+    using Iterator = std::filesystem::recursive_directory_iterator;
+    for (Iterator it(root, error); !error && it != Iterator(); it.increment(error)) {
         const std::filesystem::path& file = it->path();
+        if (it->is_symlink(error)) {
+            if (auto real = ResourcePath::OutsideRoot(file)) {
+                errors.push_back(
+                    {file.generic_string(), "",
+                     Str("a link that leads outside the resource root (to ", real->generic_string(),
+                         "): the game refuses what it reaches")});
+                continue;
+            }
+        }
+        if (!it->is_regular_file(error)) continue;
         std::string name = file.filename().string();
-        if (!it->is_regular_file(error) || file.extension() != ".json") continue;
-        if (name.ends_with(".schema.json")) continue;
-        files.push_back(file);
+        std::string extension = file.extension().string();
+        if (extension == ".json") {
+            if (!name.ends_with(".schema.json")) tree.Json.push_back(file);
+        } else if (media.contains(extension)) {
+            tree.Media.push_back(file);
+        }
     }
-    std::sort(files.begin(), files.end());
-    return files;
+    std::sort(tree.Json.begin(), tree.Json.end());
+    std::sort(tree.Media.begin(), tree.Media.end());
+    return tree;
 }
 
 LintFile ReadFile(const std::filesystem::path& path, std::vector<DataError>& errors) {
     LintFile file;
     file.File = path.generic_string();
-    file.Path = ResourcePath::FromFile(path).value_or(file.File);
+    file.Path = WalkedResourcePath(path);
     std::optional<Json> document = ReadJsonFile(file.File, errors);
     if (!document) return file;
 
@@ -141,6 +205,14 @@ void LintRun::Error(const LintFile& file, std::string pointer, std::string messa
     _errors.push_back({file.File, std::move(pointer), std::move(message)});
 }
 
+void LintRun::Warning(const LintFile& file, std::string pointer, std::string message) {
+    _warnings.push_back({file.File, std::move(pointer), std::move(message)});
+}
+
+void LintRun::Use(std::string_view kind, std::string_view path, const std::filesystem::path& file) {
+    _used.try_emplace(RealLocation(file), Used{std::string(kind), std::string(path), file});
+}
+
 void Lint::AddRecordCheckErased(const void* key, RecordCheck check) {
     GetHooks().RecordChecks.emplace_back(key, std::move(check));
 }
@@ -154,14 +226,22 @@ void Lint::AddFileType(std::string typeName,
     GetHooks().FileTypes[std::move(typeName)] = std::move(read);
 }
 
-std::vector<DataError> Lint::Run() {
+void Lint::AddEngineAsset(std::string kind, std::string path) {
+    auto& assets = GetHooks().EngineAssets;
+    std::pair<std::string, std::string> asset{std::move(kind), std::move(path)};
+    if (std::find(assets.begin(), assets.end(), asset) == assets.end())
+        assets.push_back(std::move(asset));
+}
+
+LintResult Lint::Check() {
     Assets::ClearCache();
     LintRun run;
     {
         // Loads that other files trigger (nested templates) report here, not to the log.
         DataErrorCollector collector;
         std::vector<DataError> errors;
-        for (const std::filesystem::path& path : ContentFiles(errors)) {
+        ContentTree tree = ContentFiles(errors);
+        for (const std::filesystem::path& path : tree.Json) {
             run._files.push_back(ReadFile(path, errors));
             for (DataError& error : collector.Take())
                 errors.push_back(std::move(error));
@@ -177,16 +257,61 @@ std::vector<DataError> Lint::Run() {
             check(run);
         for (DataError& error : collector.Take())
             run._errors.push_back(std::move(error));
+
+        // What the engine loads by itself counts as used when it is there.
+        for (const auto& [kind, path] : GetHooks().EngineAssets) {
+            ResourceLookup found = ResourcePath::Locate(path, Assets::Extensions(kind));
+            if (found) run.Use(kind, path, found.File);
+        }
+
+        // Media the content uses must decode: the game would find a broken file only when it
+        // first shows or plays it. Each is decoded and dropped at once, so lint holds none. A
+        // kind whose module this program does not link is not decoded (the game links every
+        // module, so `novels lint` decodes everything).
+        std::map<std::string, std::string> media = MediaExtensions();
+        for (const auto& [real, used] : run._used) {
+            if (!media.contains(used.File.extension().string())) continue;
+            Assets::CheckLoads(used.Kind, used.Path);
+            for (DataError& error : collector.Take())
+                run._errors.push_back(std::move(error));
+        }
+
+        // Media nothing uses is dead weight in the game's files, or a name mistyped somewhere.
+        std::vector<std::filesystem::path> warned;
+        for (const std::filesystem::path& file : tree.Media) {
+            std::filesystem::path real = RealLocation(file);
+            if (run._used.contains(real)) continue;
+            // A file seen again through a link inside the root is warned of once.
+            if (std::find(warned.begin(), warned.end(), real) != warned.end()) continue;
+            warned.push_back(real);
+            LintFile unused;
+            unused.File = file.generic_string();
+            std::string path = WalkedResourcePath(file);
+            std::string kind = media.at(file.extension().string());
+            ResourceLookup wins = ResourcePath::Locate(path, Assets::Extensions(kind));
+            if (wins && RealLocation(wins.File) != RealLocation(file) &&
+                run._used.contains(RealLocation(wins.File)))
+                run.Warning(unused, "",
+                            Str("unused: \"", path, "\" loads ", wins.File.generic_string(),
+                                ", which comes first"));
+            else
+                run.Warning(unused, "", Str("unused: no content file names \"", path, "\""));
+        }
     }
     // The cache holds what this root gave; a game that runs next starts afresh.
     Assets::ClearCache();
 
     // A file nested by several others reports its own errors each time it is loaded.
-    std::vector<DataError> unique;
+    LintResult result;
     for (DataError& error : run._errors)
-        if (std::find(unique.begin(), unique.end(), error) == unique.end())
-            unique.push_back(std::move(error));
-    return unique;
+        if (std::find(result.Errors.begin(), result.Errors.end(), error) == result.Errors.end())
+            result.Errors.push_back(std::move(error));
+    result.Warnings = std::move(run._warnings);
+    return result;
+}
+
+std::vector<DataError> Lint::Run() {
+    return Check().Errors;
 }
 
 }  // namespace stage

@@ -2,7 +2,9 @@
 
 // Lint: every content file read with the game's own loaders, every error reported at once. A
 // file with errors is still read as far as it goes, so what it holds is checked too: asset
-// paths, resource-path fields, and the checks that game code registers here.
+// paths, resource-path fields, and the checks that game code registers here. Every image, sound
+// and font the content uses is decoded by its module's loader (a truncated or undecodable file
+// is an error naming it), and one that nothing uses is a warning.
 //
 //     stage::Lint::AddRecordCheck<DialogueContent>([](const DialogueContent& line,
 //                                                     stage::LintReport& report) {
@@ -10,7 +12,9 @@
 //             report.Error("ShowStr", "no CharaMap entry \"" + line.ShowStr + "\"");
 //     });
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,12 +76,31 @@ public:
     }
 
     void Error(const LintFile& file, std::string pointer, std::string message);
+    // Something the author should look at that does not stop the game (an unused file).
+    void Warning(const LintFile& file, std::string pointer, std::string message);
     const std::vector<DataError>& Errors() const { return _errors; }
+    const std::vector<DataError>& Warnings() const { return _warnings; }
+
+    // Records that content uses the asset of `kind` at `path` (found as `file`): it is decoded,
+    // and it is not reported as unused. The walker does this for asset fields and resource-path
+    // fields; a check that knows of other uses may add them.
+    void Use(std::string_view kind, std::string_view path, const std::filesystem::path& file);
 
 private:
     friend class Lint;
+    struct Used {
+        std::string Kind, Path;
+        std::filesystem::path File;
+    };
     std::vector<LintFile> _files;
-    std::vector<DataError> _errors;
+    std::vector<DataError> _errors, _warnings;
+    std::map<std::filesystem::path, Used> _used;  // by the file's real location
+};
+
+// What one lint found.
+struct LintResult {
+    std::vector<DataError> Errors;
+    std::vector<DataError> Warnings;
 };
 
 class Lint {
@@ -100,8 +123,15 @@ public:
     static void AddFileType(std::string typeName,
                             std::function<void(const Json& document, ReadContext& context)> read);
 
-    // Lints every .json file under the resource root (files named *.schema.json aside) and
-    // returns every error, in the order found, each once.
+    // An asset the engine loads by a fixed path when the content holds one (the default font,
+    // "Fonts/Default"): lint decodes it when it exists and does not call it unused.
+    static void AddEngineAsset(std::string kind, std::string path);
+
+    // Lints every .json file under the resource root (files named *.schema.json aside) and the
+    // media files the content uses; returns every error and warning, in the order found, each
+    // once.
+    static LintResult Check();
+    // The errors of Check().
     static std::vector<DataError> Run();
 
 private:

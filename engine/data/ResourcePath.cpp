@@ -1,5 +1,7 @@
 #include "engine/data/ResourcePath.h"
 
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
 
@@ -9,6 +11,16 @@ namespace {
 std::filesystem::path& RootStorage() {
     static std::filesystem::path root = "content";
     return root;
+}
+
+// Whether `inner` is `outer` or lies below it; both are canonical.
+bool Within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    auto at = inner.begin();
+    for (const std::filesystem::path& part : outer) {
+        if (at == inner.end() || *at != part) return false;
+        ++at;
+    }
+    return true;
 }
 }  // namespace
 
@@ -42,18 +54,47 @@ std::string ResourcePath::Problem(std::string_view path) {
     return {};
 }
 
+std::optional<std::filesystem::path> ResourcePath::OutsideRoot(const std::filesystem::path& file) {
+    // Resolved on every call: lookups are cached by their callers, and the root may be a link
+    // itself or be replaced between runs of lint.
+    std::error_code error;
+    std::filesystem::path root = std::filesystem::canonical(Root(), error);
+    if (error) return std::nullopt;  // no root: nothing under it exists to leave it
+    std::filesystem::path real = std::filesystem::canonical(file, error);
+    if (error) return std::nullopt;  // a dangling link finds nothing anyway
+    if (Within(real, root)) return std::nullopt;
+    return real;
+}
+
+ResourceLookup ResourcePath::Locate(std::string_view path,
+                                    std::span<const std::string> extensions) {
+    using Result = ResourceLookup::Result;
+    if (std::string problem = Problem(path); !problem.empty())
+        return {.Outcome = Result::Refused, .File = {}, .Problem = std::move(problem)};
+    std::error_code error;
+    for (const std::string& extension : extensions) {
+        std::filesystem::path file = Root() / (std::string(path) + extension);
+        if (!std::filesystem::is_regular_file(file, error)) continue;
+        // The first file that exists decides, even when it is refused: falling through to
+        // another extension would play something other than what the author linked.
+        if (auto real = OutsideRoot(file))
+            return {.Outcome = Result::LeavesRoot,
+                    .File = file,
+                    .Problem =
+                        Str("'", path, "' leads outside the resource root: ", file.generic_string(),
+                            " resolves to ", real->generic_string(), " through a link")};
+        return {.Outcome = Result::Found, .File = file, .Problem = {}};
+    }
+    return {.Outcome = Result::Missing, .File = {}, .Problem = {}};
+}
+
 std::optional<std::filesystem::path> ResourcePath::Find(
     std::string_view path, std::initializer_list<std::string_view> extensions) {
-    if (std::string problem = Problem(path); !problem.empty()) {
-        Log::Error(Str("Resource refused: ", problem));
-        return std::nullopt;
-    }
-    std::error_code error;
-    for (std::string_view extension : extensions) {
-        std::filesystem::path file = Root() / (std::string(path) + std::string(extension));
-        if (std::filesystem::is_regular_file(file, error)) return file;
-    }
-    return std::nullopt;
+    std::vector<std::string> list(extensions.begin(), extensions.end());
+    ResourceLookup found = Locate(path, list);
+    if (!found.Problem.empty()) Log::Error(Str("Resource refused: ", found.Problem));
+    if (!found) return std::nullopt;
+    return found.File;
 }
 
 std::optional<std::string> ResourcePath::FromFile(const std::filesystem::path& file) {

@@ -234,7 +234,11 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
         std::vector<std::string_view> words = Words(line);
         std::string withTime;
         if (!words.empty() && words[0] == "after") {
-            withTime = Str(lastTime, " ", line);
+            // Written so that it reads back exactly: a stream's six digits would make 1.0000005
+            // read as 1, earlier than the line before, and 1234567.5 as 1234570.
+            char time[32];
+            const std::to_chars_result written = std::to_chars(time, time + sizeof time, lastTime);
+            withTime = std::string(time, written.ptr).append(" ").append(line);
             line = withTime;
             words = Words(line);
         }

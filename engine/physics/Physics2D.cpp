@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Guarded.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -548,14 +549,14 @@ void Physics2D::NotifyEnter(SceneObject& self, SceneObject& other, std::vector<O
         if (!self.ActiveInHierarchy() || !other.ActiveInHierarchy()) break;
         if (behaviour->IsDestroyed()) continue;
         entered.push_back(behaviour->Id());
-        behaviour->OnTriggerEnter2D(other);
+        Guarded(behaviour, "OnTriggerEnter2D", [&] { behaviour->OnTriggerEnter2D(other); });
     }
 }
 
 void Physics2D::NotifyExit(const std::vector<ObjectId>& entered, SceneObject& other) {
     for (ObjectId id : entered)
         if (auto* behaviour = static_cast<Behaviour*>(Entity::Resolve(id)))
-            behaviour->OnTriggerExit2D(other);
+            Guarded(behaviour, "OnTriggerExit2D", [&] { behaviour->OnTriggerExit2D(other); });
 }
 
 }  // namespace stage

@@ -28,8 +28,8 @@ public:
     // Pixels in rows from the top, 4 bytes per pixel in the order R, G, B, A.
     static std::shared_ptr<Sprite> FromRgba(int width, int height, std::span<const uint8_t> rgba,
                                             std::string name = {});
-    // Decodes a PNG or SVG file. Logs one error naming `name` and returns null when the file
-    // cannot be decoded.
+    // Decodes a PNG or SVG file. A file that is too large (ImageLimits), truncated, not
+    // well-formed or undecodable is one data error naming the file, and gives null.
     static std::shared_ptr<Sprite> FromFile(const std::filesystem::path& file, std::string name);
 
     // Makes the "sprite" asset kind load through FromFile. Including this header does it (see

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "engine/core/Entity.h"
+#include "engine/core/Guarded.h"
 #include "engine/core/Log.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
 namespace stage {
@@ -24,20 +24,6 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle finished) no
     if (auto parent = finished.promise().Continuation) return parent;
     return std::noop_coroutine();
 }
-
-namespace {
-
-// "Panel (UINovelsPanel) on 'UIRoot/Canvas/Panel'"-style naming of a routine's host.
-std::string HostName(ObjectId host) {
-    auto* behaviour = dynamic_cast<Behaviour*>(Entity::Resolve(host));
-    if (!behaviour) return "a destroyed behaviour";
-    std::string path = behaviour->Object().Name();
-    for (Transform* t = behaviour->GetTransform().Parent(); t; t = t->Parent())
-        path = t->Object().Name() + "/" + path;
-    return Str(behaviour->Type()->Name, " on '", path, "'");
-}
-
-}  // namespace
 
 bool RoutineHandle::IsRunning() const {
     if (!_scheduler || !_scheduler->Owns(_index)) return false;
@@ -133,22 +119,19 @@ void Scheduler::Step(RoutineTask& task) {
     task.Running = false;
     detail::currentTask = previous;
 
-    if (!task.Live) return;  // stopped from inside its own step
-    if (task.Root.done()) {
+    // A routine that throws after its host destroyed itself has been stopped by then; what it
+    // threw is still reported.
+    bool ended = task.Root.done();
+    if (ended) {
         auto root = Routine::Handle::from_address(task.Root.address());
-        if (auto error = root.promise().Error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                Log::Exception(Str("A routine of ", HostName(task.Host),
-                                   " ended with an exception: ", e.what()));
-            } catch (...) {
-                Log::Exception(Str("A routine of ", HostName(task.Host),
-                                   " ended with an exception that is not a std::exception"));
-            }
+        if (std::exception_ptr error = root.promise().Error) {
+            Entity* host = Entity::Resolve(task.Host);
+            ReportGameCodeException(host, host ? "a routine" : "a routine of a destroyed behaviour",
+                                    error);
         }
-        Finish(task);
     }
+    if (!task.Live) return;  // stopped from inside its own step
+    if (ended) Finish(task);
 }
 
 void Scheduler::Finish(RoutineTask& task) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
+#include "engine/core/Guarded.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -159,10 +159,8 @@ void TweenSystem::OnPhase(FramePhase phase) {
         if (delta <= 0) continue;
 
         bool ended = false;
-        try {
-            ended = Advance(tween, delta);
-        } catch (const std::exception& e) {
-            Log::Exception(Str("a tween's getter or setter threw: ", e.what()));
+        if (!Guarded(tween.Def.Target.get(), "a tween's getter or setter",
+                     [&] { ended = Advance(tween, delta); })) {
             tween.Dead = _hasDead = true;
             continue;
         }
@@ -173,11 +171,7 @@ void TweenSystem::OnPhase(FramePhase phase) {
         tween.Dead = _hasDead = true;
         std::function<void()> complete = std::move(tween.Def.OnComplete);
         if (!complete) continue;
-        try {
-            complete();
-        } catch (const std::exception& e) {
-            Log::Exception(Str("a tween's completion action threw: ", e.what()));
-        }
+        Guarded(tween.Def.Target.get(), "a tween's completion action", complete);
     }
     _advancing = false;
     Compact();

@@ -1,9 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
-#include <exception>
 #include <utility>
 
-#include "engine/core/Log.h"
+#include "engine/core/Guarded.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
@@ -52,9 +51,9 @@ SceneObject* EventSystem::FindReceiver(SceneObject* from) {
 
 // Calls every enabled behaviour on `target` that implements Handler. A reaction may destroy or
 // disable anything, its own object included, so each receiver is checked again before its call;
-// one that throws is logged and the others still run.
+// one that throws is logged (naming `reaction`) and the others still run.
 template <typename Handler, typename Call>
-void EventSystem::Deliver(const Ref<SceneObject>& target, Call call) {
+void EventSystem::Deliver(const Ref<SceneObject>& target, const char* reaction, Call call) {
     SceneObject* object = target.get();
     if (!object) return;
     std::vector<Ref<Behaviour>> receivers = std::move(_receivers);
@@ -64,12 +63,7 @@ void EventSystem::Deliver(const Ref<SceneObject>& target, Call call) {
     for (const Ref<Behaviour>& receiver : receivers) {
         Behaviour* behaviour = receiver.get();
         if (!behaviour || !behaviour->IsActiveAndEnabled()) continue;
-        try {
-            call(*dynamic_cast<Handler*>(behaviour));
-        } catch (const std::exception& e) {
-            Log::Exception(
-                Str("a UI event reaction on '", behaviour->Object().Name(), "' threw: ", e.what()));
-        }
+        Guarded(behaviour, reaction, [&] { call(*dynamic_cast<Handler*>(behaviour)); });
     }
     _receivers = std::move(receivers);
 }
@@ -121,7 +115,7 @@ void EventSystem::Press(Vec2 position, int64_t pointerId) {
     _clickTarget = FindReceiver<IPointerClickHandler>(object);
     _dragTarget = FindReceiver<IDragHandler>(object);
 
-    Deliver<IPointerDownHandler>(_downTarget,
+    Deliver<IPointerDownHandler>(_downTarget, "OnPointerDown",
                                  [this](IPointerDownHandler& h) { h.OnPointerDown(_event); });
 }
 
@@ -133,9 +127,10 @@ void EventSystem::Move(Vec2 position) {
         if (Vec2::Distance(position, _event.PressPosition) < DragThreshold) return;
         _dragging = _dragTaken = true;
         _event.Dragging = true;
-        Deliver<IDragHandler>(_dragTarget, [this](IDragHandler& h) { h.OnDragBegin(_event); });
+        Deliver<IDragHandler>(_dragTarget, "OnDragBegin",
+                              [this](IDragHandler& h) { h.OnDragBegin(_event); });
     }
-    Deliver<IDragHandler>(_dragTarget, [this](IDragHandler& h) { h.OnDrag(_event); });
+    Deliver<IDragHandler>(_dragTarget, "OnDrag", [this](IDragHandler& h) { h.OnDrag(_event); });
 }
 
 void EventSystem::Release(Vec2 position, bool cancelled) {
@@ -143,7 +138,8 @@ void EventSystem::Release(Vec2 position, bool cancelled) {
     _event.Position = position;
     _pressing = false;
 
-    Deliver<IPointerUpHandler>(_upTarget, [this](IPointerUpHandler& h) { h.OnPointerUp(_event); });
+    Deliver<IPointerUpHandler>(_upTarget, "OnPointerUp",
+                               [this](IPointerUpHandler& h) { h.OnPointerUp(_event); });
 
     // A click needs the pointer still over the object that takes it.
     if (!cancelled && !_dragTaken && _clickTarget) {
@@ -155,12 +151,14 @@ void EventSystem::Release(Vec2 position, bool cancelled) {
             if (up == clicked) inside = true;
         if (inside)
             Deliver<IPointerClickHandler>(
-                _clickTarget, [this](IPointerClickHandler& h) { h.OnPointerClick(_event); });
+                _clickTarget, "OnPointerClick",
+                [this](IPointerClickHandler& h) { h.OnPointerClick(_event); });
     }
 
     if (_dragging) {
         _dragging = false;
-        Deliver<IDragHandler>(_dragTarget, [this](IDragHandler& h) { h.OnDragEnd(_event); });
+        Deliver<IDragHandler>(_dragTarget, "OnDragEnd",
+                              [this](IDragHandler& h) { h.OnDragEnd(_event); });
     }
     _event.Dragging = false;
     _downTarget.Reset();

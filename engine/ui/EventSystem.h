@@ -56,7 +56,7 @@ private:
     template <typename Handler>
     static SceneObject* FindReceiver(SceneObject* from);
     template <typename Handler, typename Call>
-    void Deliver(const Ref<SceneObject>& target, Call call);
+    void Deliver(const Ref<SceneObject>& target, const char* reaction, Call call);
 
     Scene& _scene;
     Input& _input;

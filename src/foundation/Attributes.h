@@ -4,21 +4,30 @@
 #include <tuple>
 #include <type_traits>
 
-// Class markers. A class lists its markers once with NOVELS_CLASS_ATTRIBUTES; a derived class
-// sees its base's markers unless it lists its own (which then replace them, so list again what
-// should stay).
+// Class markers. A class lists its own markers once with NOVELS_CLASS_ATTRIBUTES; it also has
+// those of the classes it derives from, which a look-up that inherits finds after its own.
 //
 //     class SaveManager : public Singleton<SaveManager> {
 //         NOVELS_CLASS_ATTRIBUTES(SaveManager, AutoCreateSingletonAttribute{})
 //         ...
 //     };
-#define NOVELS_CLASS_ATTRIBUTES(Self, ...)    \
-public:                                       \
-    static constexpr auto ClassAttributes() { \
-        return std::tuple{__VA_ARGS__};       \
-    }                                         \
-    using ClassAttributesOwner = Self;        \
-                                              \
+//
+// The macro also declares a hidden friend that argument-dependent lookup finds from any class
+// below `Self`: among the marked classes above a class, overload resolution picks the nearest
+// (the best pointer conversion), and the constraint keeps a class from finding itself. So the
+// chain of marked ancestors is walked without any class naming its base.
+#define NOVELS_CLASS_ATTRIBUTES(Self, ...)                                                \
+public:                                                                                   \
+    static constexpr auto ClassAttributes() {                                             \
+        return std::tuple{__VA_ARGS__};                                                   \
+    }                                                                                     \
+    using ClassAttributesOwner = Self;                                                    \
+    template <typename Below>                                                             \
+    requires(!std::is_same_v<Below, Self>) friend constexpr Self* NovelsMarkedAncestorOf( \
+        const Self*, const Below*) {                                                      \
+        return nullptr;                                                                   \
+    }                                                                                     \
+                                                                                          \
 private:
 
 template <typename T>
@@ -27,6 +36,15 @@ concept HasClassAttributes = requires {
     typename T::ClassAttributesOwner;
 };
 
+// A marked class strictly above T, the nearest one.
+template <typename T>
+concept HasMarkedAncestor = requires(const T* self) {
+    NovelsMarkedAncestorOf(self, self);
+};
+template <HasMarkedAncestor T>
+using MarkedAncestorOf = std::remove_pointer_t<decltype(NovelsMarkedAncestorOf(
+    static_cast<const T*>(nullptr), static_cast<const T*>(nullptr)))>;
+
 struct AttributeExt {
     // The first marker of kind A on class T, looking at what T inherits when `inherit` is true.
     template <typename A, typename T>
@@ -34,9 +52,15 @@ struct AttributeExt {
         if constexpr (!HasClassAttributes<T>) {
             return std::nullopt;
         } else {
-            if (!inherit && !std::is_same_v<typename T::ClassAttributesOwner, T>)
-                return std::nullopt;
-            return FirstOf<A>(T::ClassAttributes());
+            // Markers of the nearest class at or above T that lists any come first, then those
+            // of the marked classes above it, nearest first.
+            using Owner = typename T::ClassAttributesOwner;
+            if (!inherit && !std::is_same_v<Owner, T>) return std::nullopt;
+            if (std::optional<A> own = FirstOf<A>(Owner::ClassAttributes())) return own;
+            if constexpr (HasMarkedAncestor<Owner>) {
+                if (inherit) return GetFirstAttr<A, MarkedAncestorOf<Owner>>(true);
+            }
+            return std::nullopt;
         }
     }
 

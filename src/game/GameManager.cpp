@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
 #include "foundation/GameHelper.h"
+#include "foundation/RequireInstance.h"
 #include "foundation/UIRoot.h"
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
@@ -85,7 +86,7 @@ void GameManager::Initialize() {
     ShowTitlePanel(false);
 
     // B8: Continue only for a save that exists now; nothing updates this later.
-    if (UITitlePanel* title = UITitlePanel::Instance())
+    if (UITitlePanel* title = RequireInstance<UITitlePanel>("GameManager"))
         if (stage::Button* button = title->Button_Continue.get())
             button->Object().SetActive(SaveManager::Instance()->IsHasSave());
 }
@@ -126,7 +127,7 @@ void GameManager::ShowTitlePanel(bool show) {
     if (!show) return;
     // The LeaveTitle command faded it to 0 and nothing else sets it back: a title shown again
     // is opaque.
-    if (UITitlePanel* title = UITitlePanel::Instance())
+    if (UITitlePanel* title = RequireInstance<UITitlePanel>("GameManager"))
         if (stage::GroupAlpha* group = title->Group.get()) group->SetAlpha(1);
 }
 
@@ -138,7 +139,8 @@ void GameManager::EnterTitle() {
     OpenTitle();
     // Before the runner's first step, which already enters the title section.
     Transcript::Title(Transcript::TitleState::Entered);
-    if (AudioManager* audio = AudioManager::Instance()) audio->SetBgmFadeIn(TitleBGM, 0.5f);
+    if (AudioManager* audio = RequireInstance<AudioManager>("GameManager"))
+        audio->SetBgmFadeIn(TitleBGM, 0.5f);
     StartRunner(0, 0);
 }
 
@@ -184,7 +186,8 @@ void GameManager::BackTitle() {
     save.Cfg->ChapterIndex = 0;
     save.Cfg->SectionIndex = 0;
     ShowNovelsPanel(false);
-    if (AudioManager* audio = AudioManager::Instance()) audio->SetBgmFadeIn(TitleBGM, 0.5f);
+    if (AudioManager* audio = RequireInstance<AudioManager>("GameManager"))
+        audio->SetBgmFadeIn(TitleBGM, 0.5f);
     _CreateNovelsMgr();
 }
 

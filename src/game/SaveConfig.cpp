@@ -16,30 +16,27 @@ struct IntField {
     int32_t SaveConfig::*Member;
     int64_t Minimum;
     int64_t Maximum;
+    // One of the player's settings, also kept under "Settings".
+    bool Setting;
 };
 
 constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 const IntField kIntFields[] = {
-    {"ChapterIndex", &SaveConfig::ChapterIndex, 0, kIntMax},
-    {"SectionIndex", &SaveConfig::SectionIndex, 0, kIntMax},
-    {"BgmVolume", &SaveConfig::BgmVolume, 0, 100},
-    {"CharSpeed", &SaveConfig::CharSpeed, 0, kIntMax},
-    {"ForceTextWait", &SaveConfig::ForceTextWait, 0, kIntMax},
+    {"ChapterIndex", &SaveConfig::ChapterIndex, 0, kIntMax, false},
+    {"SectionIndex", &SaveConfig::SectionIndex, 0, kIntMax, false},
+    {"BgmVolume", &SaveConfig::BgmVolume, 0, 100, true},
+    {"CharSpeed", &SaveConfig::CharSpeed, 0, kIntMax, true},
+    {"ForceTextWait", &SaveConfig::ForceTextWait, 0, kIntMax, true},
 };
 
-}  // namespace
+enum class Fields { All, Settings };
 
-std::optional<SaveConfig> SaveConfig::FromJson(std::string_view text, const SaveConfig& defaults,
-                                               std::vector<std::string>& problems) {
-    // The data layer's parser bounds the nesting depth: a damaged record cannot exhaust the
-    // stack.
-    std::vector<stage::DataError> syntax;
-    std::optional<stage::Json> parsed = stage::ParseJson(text, "the save record", syntax);
-    if (!parsed || !parsed->is_object()) return std::nullopt;
-    const stage::Json& json = *parsed;
-
-    SaveConfig record;
+// Reads the fields present in `json` into `record`; a value of the wrong kind or out of range
+// takes the field of `fallback` instead, with a line in `problems`.
+void ReadFields(const stage::Json& json, Fields which, const SaveConfig& fallback,
+                SaveConfig& record, std::vector<std::string>& problems) {
     for (const IntField& field : kIntFields) {
+        if (which == Fields::Settings && !field.Setting) continue;
         auto found = json.find(field.Name);
         if (found == json.end()) continue;
         const stage::Json& value = *found;
@@ -53,20 +50,57 @@ std::optional<SaveConfig> SaveConfig::FromJson(std::string_view text, const Save
             record.*field.Member = int32_t(number);
             continue;
         }
-        record.*field.Member = defaults.*field.Member;
+        record.*field.Member = fallback.*field.Member;
         problems.push_back(stage::Str(field.Name, " is ", value.dump(), ", not a whole number in ",
                                       field.Minimum, "..", field.Maximum, "; reset to ",
-                                      defaults.*field.Member));
+                                      fallback.*field.Member));
     }
     if (auto found = json.find("IsSkip"); found != json.end()) {
         if (found->is_boolean()) {
             record.IsSkip = found->get<bool>();
         } else {
-            record.IsSkip = defaults.IsSkip;
+            record.IsSkip = fallback.IsSkip;
             problems.push_back(stage::Str("IsSkip is ", found->dump(),
                                           ", not true or false; reset to ",
-                                          defaults.IsSkip ? "true" : "false"));
+                                          fallback.IsSkip ? "true" : "false"));
         }
     }
+}
+
+// The data layer's parser bounds the nesting depth: a damaged record cannot exhaust the stack.
+std::optional<stage::Json> ParseObject(std::string_view text, std::string_view what) {
+    std::vector<stage::DataError> syntax;
+    std::optional<stage::Json> parsed = stage::ParseJson(text, std::string(what), syntax);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    return parsed;
+}
+
+}  // namespace
+
+std::optional<SaveConfig> SaveConfig::FromJson(std::string_view text, const SaveConfig& defaults,
+                                               std::vector<std::string>& problems) {
+    std::optional<stage::Json> json = ParseObject(text, "the save record");
+    if (!json) return std::nullopt;
+    SaveConfig record;
+    ReadFields(*json, Fields::All, defaults, record, problems);
     return record;
+}
+
+std::string SaveConfig::SettingsToJson(std::string_view stored) const {
+    stage::Json json = stage::Json::object();
+    if (!stored.empty())
+        if (std::optional<stage::Json> earlier = ParseObject(stored, "the stored settings"))
+            json = std::move(*earlier);
+    for (const IntField& field : kIntFields)
+        if (field.Setting) json[field.Name] = this->*field.Member;
+    json["IsSkip"] = IsSkip;
+    return json.dump();
+}
+
+bool SaveConfig::ReadSettings(std::string_view text, std::vector<std::string>& problems) {
+    std::optional<stage::Json> json = ParseObject(text, "the stored settings");
+    if (!json) return false;
+    const SaveConfig before = *this;
+    ReadFields(*json, Fields::Settings, before, *this, problems);
+    return true;
 }

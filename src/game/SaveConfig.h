@@ -10,7 +10,8 @@
 
 // The story position and the player's settings: one flat JSON object with exactly these six
 // keys, stored under "Save". Timings are whole milliseconds and the volume a percentage; a bare
-// record is all zero and false.
+// record is all zero and false. The settings alone (the four fields after the position) are also
+// kept under "Settings", which outlives the deletion of "Save" at the end of the story.
 struct SaveConfig {
     int32_t ChapterIndex = 0;
     int32_t SectionIndex = 0;
@@ -39,6 +40,16 @@ struct SaveConfig {
     // None when the text is not a JSON object at all.
     static std::optional<SaveConfig> FromJson(std::string_view text, const SaveConfig& defaults,
                                               std::vector<std::string>& problems);
+
+    // The settings as stored under "Settings": a flat JSON object with the keys "BgmVolume",
+    // "CharSpeed", "ForceTextWait" and "IsSkip", written over `stored` (the object stored
+    // before, if any) so that keys a later version keeps beside them survive.
+    std::string SettingsToJson(std::string_view stored = {}) const;
+    // Sets the four settings fields from a stored "Settings" object. Each key present with a
+    // valid value sets its field; a missing key leaves it as it is, and a value of the wrong
+    // kind or out of range too, with a line in `problems`. False when the text is not a JSON
+    // object at all.
+    bool ReadSettings(std::string_view text, std::vector<std::string>& problems);
 
     bool operator==(const SaveConfig&) const = default;
 };

@@ -1,22 +1,61 @@
 #include "game/SaveManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/store/StorePath.h"
 #include "game/GlobalConfig.h"
 #include "game/Transcript.h"
 
-void SaveManager::Initialize() {
-    stage::StoreOpenResult opened =
-        stage::KeyValueStore::Open(stage::StorePath(), stage::UnreadableFile::SetAside);
-    _store = std::move(opened.Store);
-    if (!_store) {
-        stage::Log::Warning(stage::Str("The save database could not be opened (", opened.Error,
-                                       "); this session's progress will not be kept"));
-        _store = stage::KeyValueStore::OpenInMemory();
+namespace {
+
+// A system of the scene that was current when the save owner was made: it closes that owner's
+// store (waiting for its writer) when the scene ends, that is when the game quits. Systems go
+// after every object, so the behaviours' last writes are in; the process is still whole, so
+// whatever cannot be written is reported.
+class SaveStoreCloser : public stage::System {
+public:
+    void Watch(std::weak_ptr<stage::BackgroundStore> store) { _store = std::move(store); }
+    ~SaveStoreCloser() override {
+        if (std::shared_ptr<stage::BackgroundStore> store = _store.lock()) store->Close();
     }
+    void OnPhase(stage::FramePhase) override {}
+
+private:
+    std::weak_ptr<stage::BackgroundStore> _store;
+};
+
+}  // namespace
+
+void SaveManager::Initialize() {
+    _store = stage::BackgroundStore::Open(
+        stage::StorePath(),
+        stage::BackgroundStoreDef{.Unreadable = stage::UnreadableFile::SetAside});
+    CloseWithScene();
+    if (stage::StoreHealth health = _store->Health(); health.Lasting)
+        stage::Log::Warning(
+            stage::Str("The game plays on, but this session's progress cannot be "
+                       "saved (save database: ",
+                       stage::StoreProblemName(health.Problem), ")"));
 
     // An unreadable stored record counts as none.
-    if (!ReadStored()) Cfg = std::make_shared<SaveConfig>(FreshRecord(GlobalConfig::Instance()));
+    if (ReadStored()) {
+        _storedPosition = {Cfg->ChapterIndex, Cfg->SectionIndex};
+        return;
+    }
+    Cfg = std::make_shared<SaveConfig>(FreshRecord(GlobalConfig::Instance()));
+    ReadStoredSettings(*Cfg);
+}
+
+void SaveManager::Uninitialize() {
+    _store->Close();
+}
+
+void SaveManager::CloseWithScene() {
+    stage::Scene* scene = stage::Scene::Current();
+    if (!scene) return;
+    SaveStoreCloser* closer = scene->GetSystem<SaveStoreCloser>();
+    if (!closer) closer = &scene->AddSystem<SaveStoreCloser>();
+    closer->Watch(_store);
 }
 
 bool SaveManager::IsHasSave() {
@@ -35,14 +74,12 @@ bool SaveManager::ReadStored() {
     SaveConfig defaults = FreshRecord(GlobalConfig::Instance());
     std::optional<SaveConfig> record = SaveConfig::FromJson(*text, defaults, problems);
     if (!record) {
-        // Kept, not deleted: the player's progress may still be recovered from it by hand.
-        if (!_store->Set(UnreadableKey, *text)) {
-            stage::Log::Warning(stage::Str("The record under \"", SaveKey,
-                                           "\" is not a save record and could not be kept under \"",
-                                           UnreadableKey, "\"; it is left where it is"));
-            return false;
-        }
-        _store->Delete(SaveKey);
+        // Kept, not deleted: the player's progress may still be recovered from it by hand. One
+        // write, so that the record is never in neither place.
+        std::vector<stage::StoreChange> move;
+        move.push_back({std::string(UnreadableKey), *text});
+        move.push_back({std::string(SaveKey), std::nullopt});
+        _store->Apply(std::move(move));
         stage::Log::Warning(stage::Str("The record under \"", SaveKey,
                                        "\" is not a save record; it is kept under \"",
                                        UnreadableKey, "\" and the game goes on without a save"));
@@ -54,14 +91,66 @@ bool SaveManager::ReadStored() {
     return true;
 }
 
+void SaveManager::ReadStoredSettings(SaveConfig& record) {
+    std::optional<std::string> text = _store->Get(SettingsKey);
+    if (!text) return;
+    std::vector<std::string> problems;
+    if (!record.ReadSettings(*text, problems)) {
+        stage::Log::Warning(stage::Str("The entry \"", SettingsKey,
+                                       "\" is not a settings record; the defaults are used"));
+        return;
+    }
+    for (const std::string& problem : problems)
+        stage::Log::Warning(stage::Str("Stored settings: ", problem));
+}
+
+stage::StoreStatus SaveManager::Accepted() {
+    stage::StoreHealth health = _store->Health();
+    if (!health.Lasting) return {};
+    return {
+        stage::Str("the save database cannot be written (", stage::StoreProblemName(health.Problem),
+                   "); this session's progress is kept in memory only"),
+        health.Problem};
+}
+
 stage::StoreStatus SaveManager::Save() {
-    stage::StoreStatus status = _store->Set(SaveKey, Cfg->ToJson());
-    if (status) Transcript::Save(*Cfg);
-    return status;
+    _store->Set(SaveKey, Cfg->ToJson());
+    _storedPosition = {Cfg->ChapterIndex, Cfg->SectionIndex};
+    Transcript::Save(*Cfg);
+    return Accepted();
+}
+
+stage::StoreStatus SaveManager::SaveSettings() {
+    SaveConfig written = *Cfg;
+    if (_storedPosition) {
+        written.ChapterIndex = _storedPosition->first;
+        written.SectionIndex = _storedPosition->second;
+    }
+    // One transaction: the record and the settings never disagree in the file.
+    std::vector<stage::StoreChange> changes;
+    changes.push_back({std::string(SaveKey), written.ToJson()});
+    changes.push_back(
+        {std::string(SettingsKey), written.SettingsToJson(_store->Get(SettingsKey).value_or(""))});
+    _store->Apply(std::move(changes));
+    _storedPosition = {written.ChapterIndex, written.SectionIndex};
+    Transcript::Save(written);
+    return Accepted();
 }
 
 stage::StoreStatus SaveManager::DeleteSave() {
-    return _store->Delete(SaveKey);
+    // The settings are written beside the deletion, for a record saved before "Settings" was
+    // kept: the next launch takes them from there.
+    std::vector<stage::StoreChange> changes;
+    changes.push_back({std::string(SaveKey), std::nullopt});
+    changes.push_back(
+        {std::string(SettingsKey), Cfg->SettingsToJson(_store->Get(SettingsKey).value_or(""))});
+    _store->Apply(std::move(changes));
+    _storedPosition.reset();
+    return Accepted();
+}
+
+bool SaveManager::WaitForWrites() {
+    return _store->Flush();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "audio/AudioManager.h"
+#include "foundation/RequireInstance.h"
 #include "game/SaveManager.h"
 
 namespace {
@@ -57,7 +58,7 @@ void UISetPanel::Start() {
     // S2 to S5: the sliders from the record; the saved music volume reaches the audio manager
     // here and nowhere else.
     if (bgm) bgm->SetValue(float(record.BgmVolume));
-    if (AudioManager* audio = AudioManager::Instance())
+    if (AudioManager* audio = RequireInstance<AudioManager>("UISetPanel"))
         audio->SetBgmVolume(float(record.BgmVolume) / 100.0f);
     if (appear) appear->SetValue(float(record.CharSpeed) / 1000.0f);
     if (disable) disable->SetValue(float(record.ForceTextWait) / 1000.0f);
@@ -93,7 +94,15 @@ void UISetPanel::Start() {
 void UISetPanel::Update() {
     if (!_isChange) return;
     _isChange = false;
-    SaveManager::Instance()->Save();
+    SaveManager::Instance()->SaveSettings();
+}
+
+void UISetPanel::OnDisable() {
+    // A change made in the panel's last frame (the game quits, the panel is hidden) is written
+    // now rather than lost; a save owner already gone is not made again for it.
+    if (!_isChange || !SaveManager::HasInstance()) return;
+    _isChange = false;
+    SaveManager::Instance()->SaveSettings();
 }
 
 void UISetPanel::OnSkipChanged(bool isOn) {
@@ -104,7 +113,8 @@ void UISetPanel::OnSkipChanged(bool isOn) {
 void UISetPanel::OnBgmChanged(float value) {
     Show(Bgm_Value, FormatDefault(value));
     Record().BgmVolume = int32_t(value);
-    if (AudioManager* audio = AudioManager::Instance()) audio->SetBgmVolume(value / 100.0f);
+    if (AudioManager* audio = RequireInstance<AudioManager>("UISetPanel"))
+        audio->SetBgmVolume(value / 100.0f);
     _isChange = true;
 }
 

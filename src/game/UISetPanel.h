@@ -17,8 +17,10 @@
 // frame is where the saved music volume reaches the audio manager, so it must not wait for the
 // player to open it.
 //
-// Changes are written coalesced: any number within a frame give one Save() on the panel's next
-// per-frame update, and each write stores the whole record, the current story position included.
+// Changes are written coalesced: any number within a frame give one write on the panel's next
+// per-frame update (or when the panel is disabled first). The write is the save owner's settings
+// write (SaveManager::SaveSettings): the record with the story position it stored last, so that
+// a setting changed on the title keeps the player's progress, and the settings on their own.
 class UISetPanel : public stage::Behaviour {
     STAGE_BEHAVIOUR(UISetPanel, stage::Behaviour)
 
@@ -67,6 +69,7 @@ protected:
     // Set-up, steps S1 to S10.
     void Start() override;
     void Update() override;
+    void OnDisable() override;
 
 private:
     void OnSkipChanged(bool isOn);

@@ -1,5 +1,6 @@
 #include "game/UITitlePanel.h"
 
+#include "foundation/RequireInstance.h"
 #include "game/GameManager.h"
 
 namespace {
@@ -10,7 +11,7 @@ void Bind(const stage::Ref<stage::Button>& button, void (GameManager::*call)()) 
     if (!target) return;
     target->OnClick.RemoveAllListeners();
     target->OnClick.AddListener([call] {
-        if (GameManager* game = GameManager::Instance()) (game->*call)();
+        if (GameManager* game = RequireInstance<GameManager>("UITitlePanel")) (game->*call)();
     });
 }
 

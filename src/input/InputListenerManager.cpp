@@ -16,6 +16,11 @@ using stage::Vec2;
 
 // --- Creation ---------------------------------------------------------------------------------
 
+InputListenerManager::InputListenerManager() {
+    LongPressTime = 0.4f;
+    DoubleTime = 0.4f;
+}
+
 float InputListenerManager::ThresholdLengthFor(float screenHeight) {
     // nearbyint rounds in the default mode, to nearest with a half to the even neighbour.
     double steps = std::nearbyint(double(screenHeight) / 640.0);

@@ -85,6 +85,11 @@ public:
     // Real-time seconds within which a double click (two presses and the second release)
     // completes, measured from the first press.
     static inline float DoubleTime = 0.4f;
+
+    // Sets both static times back to 0.4: what one manager's owner changed does not outlive it,
+    // and every manager made (after a scene is unloaded, say) starts from the same times.
+    InputListenerManager();
+
     // Global hooks: every long press, every double click, every drag frame (with the pointer's
     // movement since the previous frame in pixels).
     static inline InputAction<> TouchLongPressCallback;
@@ -263,7 +268,6 @@ private:
     // Hit testing.
     void ForgetEarlierFrameHits();
     void ClearFrameHits();
-    void StepPhysicsWhenManual();
     void FindPriorityType(PriorityType priority, std::vector<stage::TypeId>& out);
     void FindPriorityType(PriorityType priority, std::vector<stage::SceneObject*>& out);
     void CollectHitObjects(std::vector<stage::SceneObject*>& out);

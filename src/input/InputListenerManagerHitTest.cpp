@@ -5,7 +5,6 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/physics/Physics3D.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
@@ -29,12 +28,6 @@ void InputListenerManager::ClearFrameHits() {
     _raycastHitCache.clear();
 }
 
-void InputListenerManager::StepPhysicsWhenManual() {
-    // Colliders must be where they are drawn: a world stepped by hand is brought up to date.
-    stage::Physics2D* physics = GetScene().GetSystem<stage::Physics2D>();
-    if (physics && !physics->AutoSimulation()) physics->Simulate(GetScene().GetTime().DeltaTime());
-}
-
 const std::vector<UIRaycastResult>& InputListenerManager::GetCurSelectUIList() {
     stage::EventSystem* events = stage::EventSystem::Current(GetScene());
     if (!events || !events->Enabled) return _noUIHits;
@@ -54,8 +47,10 @@ const std::vector<stage::RaycastHit>& InputListenerManager::GetCurSelectSceneLis
     stage::Camera* camera = stage::Camera::Main(GetScene());
     if (!camera) return _raycastHitCache;
 
+    // Colliders must be where they are drawn. The 3D world this casts into places each collider
+    // by its transform at the moment of the cast, so it is never behind and has nothing to step;
+    // the 2D world is not cast into, and one stepped by hand is stepped only by its owner.
     stage::Ray ray = camera->ScreenPointToRay(CurrentPressPos());
-    StepPhysicsWhenManual();
     const stage::Physics3D* physics = GetScene().GetSystem<stage::Physics3D>();
     if (!physics) return _raycastHitCache;  // no collider was ever enabled
 
@@ -168,8 +163,7 @@ stage::Collider* InputListenerManager::DoRayCast(
     Vec2 screenPos, uint32_t layerMask, const std::function<bool(const stage::Collider&)>& filter) {
     stage::Camera* camera = stage::Camera::Main(GetScene());
     if (!camera) return nullptr;
-    stage::Ray ray = camera->ScreenPointToRay(screenPos);
-    StepPhysicsWhenManual();
+    stage::Ray ray = camera->ScreenPointToRay(screenPos);  // up to date without a step, as above
     const stage::Physics3D* physics = GetScene().GetSystem<stage::Physics3D>();
     if (!physics) return nullptr;
 

@@ -76,8 +76,9 @@ void NovelsManager::KeepInStory(const NovelsConfig& config, int32_t& chapter, in
 stage::Routine NovelsManager::Run(int32_t chapterIndex, int32_t sectionIndex) {
     STAGE_ASSERT(chapterIndex >= -1 && sectionIndex >= -1, "NovelsManager::Run(", chapterIndex,
                  ", ", sectionIndex, "): an index is a position or -1 for the saved one");
-    // -1 takes the position from the save record; each index on its own.
-    const bool fromRecord = chapterIndex == -1 || sectionIndex == -1;
+    // -1 takes the index from the save record, each index on its own; both -1 is the stored
+    // position.
+    const bool storedPosition = chapterIndex == -1 && sectionIndex == -1;
     if (chapterIndex == -1) chapterIndex = std::max(Record().ChapterIndex, 0);
     if (sectionIndex == -1) sectionIndex = std::max(Record().SectionIndex, 0);
 
@@ -88,8 +89,9 @@ stage::Routine NovelsManager::Run(int32_t chapterIndex, int32_t sectionIndex) {
                                      "\" does not load; the story runner has nothing to play"));
         co_return;
     }
-    // An explicit position past the end plays nothing; a saved one goes on from the last section.
-    if (fromRecord) KeepInStory(*config, chapterIndex, sectionIndex);
+    // A stored position past the end (the story was shortened since the save) goes on from the
+    // last section; a position given in whole or in part plays nothing past the end.
+    if (storedPosition) KeepInStory(*config, chapterIndex, sectionIndex);
 
     for (int32_t i = chapterIndex; i < ChapterCount(*config); ++i) {
         // The story has moved past the chapter last recorded.

@@ -51,8 +51,8 @@ protected:
     void Awake() override;
 
 private:
-    // Where a position taken from the save record is not in the story any more (the story was
-    // shortened), the last section the story has; otherwise the position as it is.
+    // Where the position stored in the save record (both indexes -1) is not in the story any more
+    // (the story was shortened), the last section the story has; otherwise the position as it is.
     static void KeepInStory(const NovelsConfig& config, int32_t& chapter, int32_t& section);
 
     static inline stage::Ref<NovelsManager> _instance;

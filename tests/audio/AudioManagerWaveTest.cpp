@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -39,12 +40,10 @@ bool SizesWritten(const fs::path& file) {
 }
 
 TEST(AudioManagerWaveTest, TheTitleMusicIsRecordedToACompleteFile) {
-    char pattern[] = "/tmp/novels-title-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path folder = pattern;
+    testsupport::TempFolder folder("novels-title");
     fs::path wave = folder / "title.wav";
-    fs::path config = folder / "alsoft.conf";
-    std::ofstream(config) << "[general]\ndrivers=wave\n[wave]\nfile=" << wave.string() << "\n";
+    fs::path config = folder.Write("alsoft.conf",
+                                   "[general]\ndrivers=wave\n[wave]\nfile=" + wave.string() + "\n");
     std::string content = (fs::current_path() / "content").string();
     std::string seconds = std::to_string(kSeconds);
 
@@ -77,7 +76,6 @@ TEST(AudioManagerWaveTest, TheTitleMusicIsRecordedToACompleteFile) {
     size_t frames = size_t(read);
     EXPECT_GT(stage::testing::Rms(samples, info.channels, 0, frames * 2 / 3, frames), 0.01)
         << "the title music is not in the recording";
-    fs::remove_all(folder);
 }
 
 }  // namespace

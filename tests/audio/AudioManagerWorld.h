@@ -12,6 +12,7 @@
 #include "engine/tween/Tween.h"
 #include "foundation/GameHelper.h"
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace audiotest {
 
@@ -38,7 +39,7 @@ public:
     float Now() const { return scene.GetTime().RealtimeSinceStartup(); }
 
     // The recorded lines outlive the scene's last words.
-    stage::testing::LogCapture log;
+    testsupport::LogCapture log;
     stage::Scene scene;
     stage::Audio* audio = nullptr;
     AudioManager* manager = nullptr;

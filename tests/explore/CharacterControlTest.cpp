@@ -286,7 +286,7 @@ TEST_F(CharacterControlTest, ARoomOutsideTheSceneMapLeavesTheCharacterInTheRoomI
     Load();
     Character().State = EState::Move;
     switcher->SetScene(ESceneType::BedRoom);
-    EXPECT_EQ(problems.Mentioning("BedRoom"), 1) << testing::PrintToString(problems.Lines);
+    EXPECT_EQ(problems.Mentioning("BedRoom"), 1) << problems.All();
     EXPECT_EQ(LiveRig(), "none") << "every room's camera is off, as the Part says";
     EXPECT_FALSE(Find("Rooms/LiveRoom/CV_Cam").ActiveSelf());
 

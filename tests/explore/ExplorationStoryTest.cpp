@@ -63,7 +63,7 @@ TEST_F(ExplorationStoryTest, ThePlayerWalksTakesItemsPassesDoorsAndTheStoryGoesO
     Boot(/*story=*/true);
     game->SkipTitleTo(1, 0);
     UntilWalking();
-    ASSERT_NE(CharacterControl::Instance(), nullptr) << testing::PrintToString(problems.Lines);
+    ASSERT_NE(CharacterControl::Instance(), nullptr) << problems.All();
     EXPECT_FALSE(Panel().IsBlackShow) << "the black fade of SetSceneStage is lifted";
 
     // The first exploration: the letter, the kitchen's cup, the kettle that the cup brings in,
@@ -122,7 +122,7 @@ TEST_F(ExplorationStoryTest, ThePlayerWalksTakesItemsPassesDoorsAndTheStoryGoesO
                                         "\"state\":\"started\"}", "\"state\":\"ended\"}"}));
     EXPECT_EQ(EventsNamed("section").back(), "\"chapter\":1,\"section\":1}");
     EXPECT_EQ(CharacterControl::Instance(), nullptr) << "the scene was left";
-    EXPECT_TRUE(problems.Lines.empty()) << testing::PrintToString(problems.Lines);
+    EXPECT_TRUE(problems.Lines().empty()) << problems.All();
 }
 
 }  // namespace

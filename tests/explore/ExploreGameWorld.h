@@ -7,7 +7,6 @@
 // a transcript. Frames run with a fixed delta of 1/64 s and the physics steps once per frame.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -39,20 +38,17 @@
 #include "story/NovelsManager.h"
 #include "story_ui/UINovelsPanel.h"
 #include "tests/explore/ExploreTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace exploretest {
 
 class ExploreGameWorld : public testing::Test {
 protected:
     void SetUp() override {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::path(testing::TempDir()) /
-                 ("novels-explore-" + std::to_string(getpid()) + "-" + info->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        stage::SetStorePath(folder / "save.db");
-        stage::ResourcePath::SetRoot("tests/explore/fixtures");
-        stage::Assets::ClearCache();
+        folder = std::make_unique<testsupport::TempFolder>("novels-explore");
+        root_ = std::make_unique<testsupport::ScopedResourceRoot>("tests/explore/fixtures");
+        stage::SetStorePath(*folder / "save.db");
         ResetSingletons();
         ProbeCommand::Log.clear();
         CharaterData::CollectItemCount = 0;
@@ -61,10 +57,9 @@ protected:
     void TearDown() override {
         scene.reset();
         ResetSingletons();
-        stage::Assets::ClearCache();
-        stage::ResourcePath::SetRoot("content");
+        root_.reset();
         stage::SetStorePath({});
-        std::filesystem::remove_all(folder);
+        folder.reset();
     }
     static void ResetSingletons() {
         SaveManager::DestroyInstance();
@@ -89,10 +84,10 @@ protected:
         written = out.get();
         scene->AddSystem<Transcript>(*scene, std::move(out));
         ASSERT_NE(stage::Template::Instantiate(GameManager::StartScenePath, *scene), nullptr)
-            << testing::PrintToString(problems.Lines);
+            << problems.All();
         game = GameManager::Instance();
         ASSERT_NE(game, nullptr);
-        ASSERT_NE(UINovelsPanel::Instance(), nullptr) << testing::PrintToString(problems.Lines);
+        ASSERT_NE(UINovelsPanel::Instance(), nullptr) << problems.All();
     }
 
     UINovelsPanel& Panel() const { return *UINovelsPanel::Instance(); }
@@ -136,8 +131,9 @@ protected:
         return found;
     }
 
-    LoggedProblems problems;
-    std::filesystem::path folder;
+    testsupport::LogCapture problems;
+    std::unique_ptr<testsupport::TempFolder> folder;
+    std::unique_ptr<testsupport::ScopedResourceRoot> root_;
     std::unique_ptr<stage::Scene> scene;
     std::ostringstream* written = nullptr;
     GameManager* game = nullptr;

@@ -1,13 +1,11 @@
 #pragma once
 
-// What the exploration tests share: the fixture's probe command, the log's problems, and the
-// frame arithmetic of a fixed delta of 1/64 s.
+// What the exploration tests share: the fixture's probe command and the frame arithmetic of a
+// fixed delta of 1/64 s.
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/data/Record.h"
 #include "engine/routine/Routine.h"
 #include "story/INovelsSet.h"
@@ -48,33 +46,6 @@ public:
         STAGE_FIELD(Name);
         STAGE_FIELD(Seconds);
     }
-};
-
-// The log's warnings and errors while it lives, kept off stderr.
-class LoggedProblems {
-public:
-    LoggedProblems() {
-        stage::Log::SetEcho(false);
-        _hook = stage::Log::AddHook(
-            [this](std::string_view message, std::string_view, stage::LogKind kind) {
-                if (kind != stage::LogKind::Message) Lines.emplace_back(message);
-            });
-    }
-    ~LoggedProblems() {
-        stage::Log::RemoveHook(_hook);
-        stage::Log::SetEcho(true);
-    }
-    int Mentioning(std::string_view text) const {
-        int count = 0;
-        for (const std::string& line : Lines)
-            count += line.find(text) != std::string::npos;
-        return count;
-    }
-
-    std::vector<std::string> Lines;
-
-private:
-    stage::Log::HookId _hook = 0;
 };
 
 }  // namespace exploretest

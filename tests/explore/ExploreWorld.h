@@ -34,14 +34,15 @@
 #include "story/INovelsSet.h"
 #include "story/NovelsManager.h"
 #include "tests/explore/ExploreTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace exploretest {
 
 class ExploreWorld : public testing::Test {
 protected:
     void SetUp() override {
-        stage::ResourcePath::SetRoot("tests/explore/fixtures");
-        stage::Assets::ClearCache();
+        root_ = std::make_unique<testsupport::ScopedResourceRoot>("tests/explore/fixtures");
         ProbeCommand::Log.clear();
         CharaterData::CollectItemCount = 0;
         CharaterData::IsExplore = false;
@@ -56,8 +57,7 @@ protected:
     }
     void TearDown() override {
         scene.reset();
-        stage::Assets::ClearCache();
-        stage::ResourcePath::SetRoot("content");
+        root_.reset();
     }
 
     // The story runner, then the story scene (so that the character finds the runner).
@@ -65,7 +65,7 @@ protected:
         if (withRunner)
             runner = &scene->CreateObject("NovelsManager").AddBehaviour<NovelsManager>();
         root = stage::Template::Instantiate("EventScene/Scene_Test", *scene);
-        ASSERT_NE(root, nullptr) << testing::PrintToString(problems.Lines);
+        ASSERT_NE(root, nullptr) << problems.All();
         walker = &Find("Stage/Walker").Get<CharacterControl>()->Object();
         switcher = SceneSwitchManager::Instance();
         ASSERT_NE(switcher, nullptr);
@@ -122,7 +122,8 @@ protected:
         return found;
     }
 
-    LoggedProblems problems;
+    testsupport::LogCapture problems;
+    std::unique_ptr<testsupport::ScopedResourceRoot> root_;
     std::unique_ptr<stage::Scene> scene;
     stage::Input* input = nullptr;
     std::ostringstream* transcript = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/render/Sprite.h"
 #include "explore/PlayerAnim.h"
 #include "tests/explore/ExploreWorld.h"
+#include "tests/support/LogCapture.h"
 
 namespace exploretest {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(PlaySpriteAnimationTest, StepsForwardBackwardLoopingOrHolding) {
         {"once backwards, holding the first", "four", false, -1, 1, {0}},
         {"at play speed 2", "three", true, 2, 0.65, {0, 1, 2, 0, 1, 2, 0}},
     };
-    LoggedProblems forgetting;
+    testsupport::LogCapture forgetting;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         anim->Play("none", false, 1);  // forget the last play
@@ -126,7 +127,7 @@ TEST_F(PlaySpriteAnimationTest, PlayingTheSameKeyChangesNothingAnotherKeyRestart
 }
 
 TEST_F(PlaySpriteAnimationTest, AnUnknownKeyStopsOnTheSpriteShownAndIsLoggedOnce) {
-    LoggedProblems problems;
+    testsupport::LogCapture problems;
     anim->Play("three", true, 1);
     ShownOver(0.3);
     ASSERT_EQ(Shown(), 1);
@@ -169,7 +170,7 @@ TEST_F(PlaySpriteAnimationTest, AwakePlayRestartsTheDefaultAtEveryEnable) {
 }
 
 TEST_F(PlaySpriteAnimationTest, AnAnimationWithoutSpritesShowsNothingNewAndIsLoggedOnce) {
-    LoggedProblems problems;
+    testsupport::LogCapture problems;
     anim->Animations.push_back(Animation("empty", 0));
     anim->Play("three", true, 1);
     scene.Frame(kDt);

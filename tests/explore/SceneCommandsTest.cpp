@@ -9,6 +9,7 @@
 #include "explore/PlaySpriteAnimation.h"
 #include "story/StoryCommands.h"
 #include "tests/explore/ExploreGameWorld.h"
+#include "tests/support/LogCapture.h"
 #include "timeline/StoryScenePrefab.h"
 
 namespace exploretest {
@@ -68,7 +69,7 @@ TEST_F(SceneCommandsTest, LoadSceneBlacksOutAtOnceAndReplacesTheCurrentScene) {
     FramesUntilDone(Run(load));
     EXPECT_FALSE(first) << "the previous scene is destroyed";
     EXPECT_TRUE(game->CurrentScene);
-    EXPECT_TRUE(problems.Lines.empty()) << testing::PrintToString(problems.Lines);
+    EXPECT_TRUE(problems.Lines().empty()) << problems.All();
 }
 
 TEST_F(SceneCommandsTest, LoadSceneOfNoStorySceneSaysSoAndTheStoryGoesOn) {
@@ -76,12 +77,12 @@ TEST_F(SceneCommandsTest, LoadSceneOfNoStorySceneSaysSoAndTheStoryGoesOn) {
         SCOPED_TRACE(id);
         LoadTestScene();
         stage::Ref<StoryScenePrefab> previous = game->CurrentScene;
-        problems.Lines.clear();
+        problems.Clear();
         LoadScene load;
         load.SceneId = id;
         EXPECT_EQ(FramesUntilDone(Run(load)), 1) << "it ends as a good load does";
         EXPECT_EQ(problems.Mentioning(std::string("\"EventScene/Scene_") + id + "\""), 1)
-            << testing::PrintToString(problems.Lines);
+            << problems.All();
         EXPECT_TRUE(Panel().IsBlackShow) << "the black screen stays";
         EXPECT_FALSE(game->CurrentScene);
         EXPECT_FALSE(previous);
@@ -144,7 +145,7 @@ TEST_F(SceneCommandsTest, CurrentControlPlayAnimPlaysOnTheSceneCharacterThenWait
         const char* anim;
         const char* playing;
     };
-    LoggedProblems quiet;
+    testsupport::LogCapture quiet;
     for (const Case& c : {Case{"Keeper", "wave", "wave"}, Case{"Nobody", "idle", "wave"},
                           Case{"Keeper", "nothing", nullptr}}) {
         SCOPED_TRACE(c.chara);

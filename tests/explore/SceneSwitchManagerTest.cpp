@@ -6,6 +6,7 @@
 #include "engine/render/CameraRig.h"
 #include "explore/SceneItem.h"
 #include "tests/explore/ExploreWorld.h"
+#include "tests/support/LogCapture.h"
 
 namespace exploretest {
 namespace {
@@ -34,7 +35,7 @@ protected:
         return manager->SceneMap.at(type)->CV_Cam->Object().ActiveSelf();
     }
 
-    LoggedProblems problems;
+    testsupport::LogCapture problems;
     stage::Scene scene;
     SceneSwitchManager* manager = nullptr;
 };
@@ -59,7 +60,7 @@ TEST_F(SceneSwitchManagerTest, SetSceneMakesTheRoomsRigTheOnlyActiveOne) {
         EXPECT_EQ(RigOn(ESceneType::LiveRoom), c.liveOn) << RoomName(c.to);
         EXPECT_EQ(RigOn(ESceneType::BedRoom), c.bedOn) << RoomName(c.to);
     }
-    EXPECT_TRUE(problems.Lines.empty()) << "without a character, a room off the map is no error";
+    EXPECT_TRUE(problems.Lines().empty()) << "without a character, a room off the map is no error";
     // The walk bounds stay those of the last room of the map that was current.
     EXPECT_EQ(manager->MoveRange(), stage::Vec2(-5, 5));
     manager->SetScene(ESceneType::BedRoom);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Record.h"
@@ -13,6 +12,7 @@
 #include "engine/data/Template.h"
 #include "foundation/GameHelper.h"
 #include "foundation/UIRoot.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -56,23 +56,15 @@ protected:
     void SetUp() override {
         stage::ResourcePath::SetRoot("tests/foundation/fixtures/content");
         stage::Assets::ClearCache();
-        stage::Log::SetEcho(false);
-        _hook = stage::Log::AddHook([this](std::string_view message, std::string_view,
-                                           stage::LogKind) { logged.emplace_back(message); });
         Ticker::Awakened = 0;
     }
     void TearDown() override {
-        stage::Log::RemoveHook(_hook);
-        stage::Log::SetEcho(true);
         stage::Assets::ClearCache();
         stage::ResourcePath::SetRoot("content");
     }
 
+    testsupport::LogCapture log;
     stage::Scene scene;
-    std::vector<std::string> logged;
-
-private:
-    stage::Log::HookId _hook = 0;
 };
 
 TEST_F(GameHelperTest, AllocBuildsTheTreeAtTheRootWithItsActiveHooksRun) {
@@ -104,7 +96,7 @@ TEST_F(GameHelperTest, AllocAsABehaviourGivesTheOneOnTheRootOrKeepsNothing) {
     scene.Frame(0.1);
     EXPECT_EQ(scene.Find("Plain"), nullptr);
     EXPECT_EQ(scene.ObjectCount(), before);
-    EXPECT_THAT(logged, testing::Contains(testing::HasSubstr("has no Ticker on its root")));
+    EXPECT_THAT(log.Messages(), testing::Contains(testing::HasSubstr("has no Ticker on its root")));
 }
 
 TEST_F(GameHelperTest, AllocOfAPathThatNamesNothingGivesNoneQuietly) {
@@ -113,7 +105,7 @@ TEST_F(GameHelperTest, AllocOfAPathThatNamesNothingGivesNoneQuietly) {
     EXPECT_EQ(GameHelper::Alloc<Ticker>("Prefabs/Nothing"), nullptr);
     EXPECT_EQ(GameHelper::Alloc<Settings>("Config/Nothing"), nullptr);
     EXPECT_EQ(scene.ObjectCount(), before);
-    EXPECT_THAT(logged, testing::IsEmpty());
+    EXPECT_THAT(log.Messages(), testing::IsEmpty());
 }
 
 TEST_F(GameHelperTest, AllocOfAConfigGivesIndependentCopies) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "foundation/LogHandler.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -13,17 +14,7 @@ struct Forwarded {
 
 class LogHandlerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        stage::Log::SetEcho(false);
-        _hook = stage::Log::AddHook([this](std::string_view m, std::string_view, stage::LogKind k) {
-            if (k == stage::LogKind::Error) errors.emplace_back(m);
-        });
-    }
-    void TearDown() override {
-        stage::Log::RemoveHook(_hook);
-        LogHandler::DestroyInstance();
-        stage::Log::SetEcho(true);
-    }
+    void TearDown() override { LogHandler::DestroyInstance(); }
     void Observe() {
         LogHandler::Instance()->HandleExceptionCallback = [this](std::string_view m,
                                                                  std::string_view s) {
@@ -31,16 +22,13 @@ protected:
         };
     }
 
+    testsupport::LogCapture log;
     std::vector<Forwarded> forwarded;
-    std::vector<std::string> errors;
-
-private:
-    stage::Log::HookId _hook = 0;
 };
 
 TEST_F(LogHandlerTest, WithoutObserverAnExceptionIsOnlyLoggedAsAnError) {
     LogHandler::Instance()->AddException(std::runtime_error("boom"));
-    EXPECT_EQ(errors, std::vector<std::string>{"boom"});
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"boom"});
 }
 
 TEST_F(LogHandlerTest, CaughtExceptionIsForwardedOnceAndItsErrorLineIsNot) {
@@ -51,7 +39,7 @@ TEST_F(LogHandlerTest, CaughtExceptionIsForwardedOnceAndItsErrorLineIsNot) {
     EXPECT_EQ(forwarded[0].Message, "boom");
     EXPECT_FALSE(forwarded[0].Stack.empty());
     EXPECT_EQ(forwarded[1].Stack, "stack");
-    EXPECT_EQ(errors.size(), 1u);  // the text-only form writes nothing to the log
+    EXPECT_EQ(log.Errors().size(), 1u);  // the text-only form writes nothing to the log
 }
 
 class Failing : public stage::Behaviour {

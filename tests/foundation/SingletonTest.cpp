@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <type_traits>
+
 #include "foundation/MonoSingleton.h"
 #include "foundation/Singleton.h"
 
@@ -26,11 +29,24 @@ protected:
     void Initialize() override { ++initialized; }
 };
 
-// Inherits the marker of its base.
+// A marker with a value, to tell whose marker a look-up found.
+struct ValueMarker {
+    int Value;
+};
+struct OtherMarker {};
+
 class MarkedBase {
-    NOVELS_CLASS_ATTRIBUTES(MarkedBase, AutoCreateSingletonAttribute{})
+    NOVELS_CLASS_ATTRIBUTES(MarkedBase, AutoCreateSingletonAttribute{}, ValueMarker{1})
 };
 class Derived : public MarkedBase {};
+// Lists markers of its own: its base's are still its.
+class ListsItsOwn : public MarkedBase {
+    NOVELS_CLASS_ATTRIBUTES(ListsItsOwn, ValueMarker{2})
+};
+class BelowListsItsOwn : public ListsItsOwn {};
+class ListsOtherMarkers : public BelowListsItsOwn {
+    NOVELS_CLASS_ATTRIBUTES(ListsOtherMarkers, OtherMarker{})
+};
 
 class SingletonTest : public ::testing::Test {
 protected:
@@ -65,10 +81,45 @@ TEST_F(SingletonTest, MarkedSingletonIsRebuiltOnAccessAfterDestroy) {
 }
 
 TEST_F(SingletonTest, MarkersAreFoundOnBasesOnlyWhenInheriting) {
-    EXPECT_TRUE(AutoCreateSingletonAttribute::Check<Derived>());
-    EXPECT_TRUE((AttributeExt::HasAttr<AutoCreateSingletonAttribute, MarkedBase>(false)));
-    EXPECT_FALSE((AttributeExt::HasAttr<AutoCreateSingletonAttribute, Derived>(false)));
-    EXPECT_FALSE(AutoCreateSingletonAttribute::Check<Plain>());
+    struct Row {
+        const char* Class;
+        bool AutoCreates;               // Check: the class or a base carries the marker
+        bool MarkedItself;              // HasAttr without inheriting
+        std::optional<int> NearestTag;  // the first ValueMarker, inheriting
+        std::optional<int> OwnTag;      // the first ValueMarker, not inheriting
+    };
+    auto row = []<typename T>(const char* name, std::type_identity<T>) {
+        auto value = [](std::optional<ValueMarker> tag) {
+            return tag ? std::optional<int>(tag->Value) : std::nullopt;
+        };
+        return Row{name, AutoCreateSingletonAttribute::Check<T>(),
+                   AttributeExt::HasAttr<AutoCreateSingletonAttribute, T>(false),
+                   value(AttributeExt::GetFirstAttr<ValueMarker, T>(true)),
+                   value(AttributeExt::GetFirstAttr<ValueMarker, T>(false))};
+    };
+    const Row rows[] = {
+        row("MarkedBase", std::type_identity<MarkedBase>{}),
+        row("Derived", std::type_identity<Derived>{}),
+        row("ListsItsOwn", std::type_identity<ListsItsOwn>{}),
+        row("BelowListsItsOwn", std::type_identity<BelowListsItsOwn>{}),
+        row("ListsOtherMarkers", std::type_identity<ListsOtherMarkers>{}),
+        row("Plain", std::type_identity<Plain>{}),
+    };
+    const Row expected[] = {
+        {"MarkedBase", true, true, 1, 1},
+        {"Derived", true, false, 1, std::nullopt},
+        {"ListsItsOwn", true, false, 2, 2},
+        {"BelowListsItsOwn", true, false, 2, std::nullopt},
+        {"ListsOtherMarkers", true, false, 2, std::nullopt},
+        {"Plain", false, false, std::nullopt, std::nullopt},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(expected[i].Class);
+        EXPECT_EQ(rows[i].AutoCreates, expected[i].AutoCreates);
+        EXPECT_EQ(rows[i].MarkedItself, expected[i].MarkedItself);
+        EXPECT_EQ(rows[i].NearestTag, expected[i].NearestTag);
+        EXPECT_EQ(rows[i].OwnTag, expected[i].OwnTag);
+    }
 }
 
 struct Counts {

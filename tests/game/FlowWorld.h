@@ -8,7 +8,6 @@
 // events are kept as short strings. Frames run with a fixed delta.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -17,7 +16,6 @@
 
 #include "audio/AudioManager.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Assets.h"
 #include "engine/data/ResourcePath.h"
@@ -38,6 +36,8 @@
 #include "story/INovelsSet.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace flowtest {
 
@@ -77,34 +77,21 @@ protected:
 class FlowWorld : public testing::Test {
 protected:
     void SetUp() override {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::path(testing::TempDir()) /
-                 ("novels-flow-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" +
-                  info->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        database = folder / "save.db";
         stage::SetStorePath(database);
-        stage::ResourcePath::SetRoot("tests/game/fixtures/flow");
-        stage::Assets::ClearCache();
         ResetSingletons();
         BootProbe::Journal.clear();
-        stage::Log::SetEcho(false);
-        _hook = stage::Log::AddHook(
-            [this](std::string_view message, std::string_view, stage::LogKind kind) {
-                if (kind != stage::LogKind::Message) logged.emplace_back(message);
-            });
     }
 
     void TearDown() override {
         scene.reset();
-        stage::Log::RemoveHook(_hook);
-        stage::Log::SetEcho(true);
         ResetSingletons();
-        stage::Assets::ClearCache();
-        stage::ResourcePath::SetRoot("content");
         stage::SetStorePath({});
-        std::filesystem::remove_all(folder);
+    }
+
+    // What the log said that was not a plain message.
+    std::vector<std::string> Logged() const {
+        return log.Messages({stage::LogKind::Warning, stage::LogKind::Error, stage::LogKind::Assert,
+                             stage::LogKind::Exception});
     }
 
     static void ResetSingletons() {
@@ -165,8 +152,10 @@ protected:
     // Where the newest runner's story stands.
     std::pair<int, int> Position() { return {Record().ChapterIndex, Record().SectionIndex}; }
 
-    std::filesystem::path folder, database;
-    std::vector<std::string> logged;
+    testsupport::LogCapture log;
+    testsupport::TempFolder folder{"novels-flow"};
+    std::filesystem::path database = folder / "save.db";
+    testsupport::ScopedResourceRoot resourceRoot{"tests/game/fixtures/flow"};
     std::unique_ptr<stage::Scene> scene;
     Transcript* transcript = nullptr;
     std::vector<std::string> events;
@@ -174,7 +163,6 @@ protected:
     GameManager* game = nullptr;
 
 private:
-    stage::Log::HookId _hook = 0;
     int64_t _nextTouch = 1;
 };
 

@@ -54,7 +54,7 @@ TEST_F(GameManagerTest, BootBuildsInItsBindingOrderAndShowsNothingUntilTheFirstF
     EXPECT_FALSE(Button(Title().Button_Continue).ActiveSelf());
     EXPECT_EQ(Runner(), nullptr);
     EXPECT_TRUE(events.empty());
-    EXPECT_TRUE(logged.empty()) << logged[0];
+    EXPECT_TRUE(Logged().empty()) << log.All();
 }
 
 TEST_F(GameManagerTest, ContinueIsShownOnlyWhenTheStoreHoldsASave) {
@@ -310,22 +310,23 @@ TEST_F(GameManagerTest, TheBootStepsBuildAStandAloneStorySceneWithoutAGameManage
     EXPECT_EQ(runner.Object().Name(), "NovelsManager");
     EXPECT_EQ(runner.Object().Parent(), nullptr);
     EXPECT_FALSE(runner.MainCoroutine.IsRunning());
-    EXPECT_TRUE(logged.empty()) << logged[0];
+    EXPECT_TRUE(Logged().empty()) << Logged()[0];
 
     // Without a UI root a panel still comes, at the scene root, and the boot says why.
     scene = std::make_unique<stage::Scene>();
     stage::SceneObject* loose = GameManager::CreateTitlePanel();
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(loose->Parent(), nullptr);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("no anchor for \"Prefabs/UI/Novels/UITitlePanel\""), std::string::npos)
-        << logged[0];
+    ASSERT_EQ(Logged().size(), 1u);
+    EXPECT_NE(Logged()[0].find("no anchor for \"Prefabs/UI/Novels/UITitlePanel\""),
+              std::string::npos)
+        << Logged()[0];
 }
 
 TEST_F(GameManagerTest, MissingBootAssetsNamesEveryPathThatDoesNotLoadInBootOrder) {
     EXPECT_TRUE(GameManager::MissingBootAssets().empty());
 
-    stage::ResourcePath::SetRoot(folder);
+    stage::ResourcePath::SetRoot(folder.Path());
     stage::Assets::ClearCache();
     ResetSingletons();
     EXPECT_EQ(GameManager::MissingBootAssets(),

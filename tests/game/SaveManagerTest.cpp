@@ -23,10 +23,10 @@ std::string Describe(const SaveConfig& r) {
 class SaveManagerTest : public SaveFixture {
 protected:
     // Puts a stored text in place as an earlier run would have left it.
-    void Store(const std::string& text) {
+    void Store(const std::string& text, std::string_view key = SaveManager::SaveKey) {
         auto store = stage::KeyValueStore::Open(database).Store;
         ASSERT_TRUE(store);
-        ASSERT_TRUE(store->Set("Save", text));
+        ASSERT_TRUE(store->Set(key, text));
     }
 };
 
@@ -59,10 +59,10 @@ TEST_F(SaveManagerTest, FreshTimingsAreTruncated32BitProducts) {
         EXPECT_EQ(fresh.CharSpeed, c.ExpectedSpeed) << c.CharSpeed;
         EXPECT_EQ(fresh.ForceTextWait, c.ExpectedWait) << c.ForceTextWait;
     }
-    EXPECT_EQ(logged.size(), 2u);
+    EXPECT_EQ(Logged().size(), 2u);
     // No configuration at all: the class defaults, and a warning naming the asset.
     EXPECT_EQ(SaveManager::FreshRecord(nullptr), Record(0, 0, 100, 20, 500, false));
-    EXPECT_THAT(logged.back(), HasSubstr("Config/GlobalConfig"));
+    EXPECT_THAT(Logged().back(), HasSubstr("Config/GlobalConfig"));
 }
 
 TEST_F(SaveManagerTest, ACheckpointIsReadBackExactlyAfterARestart) {
@@ -85,7 +85,7 @@ TEST_F(SaveManagerTest, ACheckpointIsReadBackExactlyAfterARestart) {
                                                     "CharSpeed", "ForceTextWait", "IsSkip"));
     EXPECT_TRUE(stored["SectionIndex"].is_number_integer());
     EXPECT_TRUE(stored["IsSkip"].is_boolean());
-    EXPECT_THAT(logged, testing::IsEmpty());
+    EXPECT_THAT(Logged(), testing::IsEmpty());
 }
 
 TEST_F(SaveManagerTest, LoadReplacesTheRecordObject) {
@@ -103,23 +103,23 @@ TEST_F(SaveManagerTest, MissingKeysReadAsZeroOrFalse) {
     Store(R"({"ChapterIndex": 2, "SectionIndex": 1, "CharSpeed": 30, "ForceTextWait": 400})");
     SaveManager& saves = *SaveManager::Instance();
     EXPECT_EQ(*saves.Cfg, Record(2, 1, 0, 30, 400, false)) << Describe(*saves.Cfg);
-    EXPECT_THAT(logged, testing::IsEmpty());
+    EXPECT_THAT(Logged(), testing::IsEmpty());
 }
 
 TEST_F(SaveManagerTest, AnUnreadableRecordIsKeptAsideAndCountsAsNone) {
     const char* texts[] = {"{\"ChapterIndex\": 1,", "[1, 2]", "\"Save\"", "", "null"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        logged.clear();
+        log.Clear();
         SaveManager::DestroyInstance();
         Store(text);
         SaveManager& saves = *SaveManager::CreateInstance();
         EXPECT_EQ(*saves.Cfg, Record(0, 0, 100, 250, 750, false)) << Describe(*saves.Cfg);
         EXPECT_FALSE(saves.IsHasSave());
         EXPECT_EQ(saves.Store().Get("Save.unreadable"), std::optional<std::string>(text));
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_THAT(logged[0], HasSubstr("\"Save\""));
-        EXPECT_THAT(logged[0], HasSubstr("\"Save.unreadable\""));
+        ASSERT_EQ(Logged().size(), 1u);
+        EXPECT_THAT(Logged()[0], HasSubstr("\"Save\""));
+        EXPECT_THAT(Logged()[0], HasSubstr("\"Save.unreadable\""));
     }
 }
 
@@ -146,14 +146,14 @@ TEST_F(SaveManagerTest, ValuesOutOfRangeTakeTheFreshDefaultsEachWithAWarning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Stored);
-        logged.clear();
+        log.Clear();
         SaveManager::DestroyInstance();
         Store(c.Stored);
         SaveManager& saves = *SaveManager::CreateInstance();
         EXPECT_EQ(*saves.Cfg, c.Expected) << Describe(*saves.Cfg);
         EXPECT_TRUE(saves.IsHasSave());
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_THAT(logged[0], HasSubstr(c.Field));
+        ASSERT_EQ(Logged().size(), 1u);
+        EXPECT_THAT(Logged()[0], HasSubstr(c.Field));
     }
 }
 
@@ -165,6 +165,55 @@ TEST_F(SaveManagerTest, DeleteSaveRemovesOnlyTheStoredRecord) {
     EXPECT_FALSE(saves.IsHasSave());
     EXPECT_EQ(saves.Cfg->ChapterIndex, 3);
     EXPECT_FALSE(Restart().IsHasSave());
+}
+
+// A fresh record takes the player's settings kept on their own (after the end of the story),
+// each valid one, and the configuration's timings for the rest; a position there means nothing.
+TEST_F(SaveManagerTest, AFreshRecordTakesTheSettingsKeptOnTheirOwn) {
+    const struct {
+        const char* Stored;
+        SaveConfig Expected;
+        size_t Warnings;
+    } cases[] = {
+        {R"({"BgmVolume": 40, "CharSpeed": 35, "ForceTextWait": 900, "IsSkip": true})",
+         Record(0, 0, 40, 35, 900, true), 0},
+        {R"({"BgmVolume": 40})", Record(0, 0, 40, 250, 750, false), 0},
+        {R"({"ChapterIndex": 3, "SectionIndex": 2, "BgmVolume": 7})",
+         Record(0, 0, 7, 250, 750, false), 0},
+        {R"({"BgmVolume": 400, "IsSkip": "yes", "CharSpeed": 10})",
+         Record(0, 0, 100, 10, 750, false), 2},
+        {"[1]", Record(0, 0, 100, 250, 750, false), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        SaveManager::DestroyInstance();
+        std::filesystem::remove(database);
+        log.Clear();
+        Store(c.Stored, SaveManager::SettingsKey);
+        SaveManager& saves = *SaveManager::CreateInstance();
+        EXPECT_EQ(*saves.Cfg, c.Expected) << Describe(*saves.Cfg);
+        EXPECT_FALSE(saves.IsHasSave());
+        EXPECT_EQ(Logged().size(), c.Warnings) << (Logged().empty() ? "" : Logged().front());
+    }
+}
+
+// The settings are written over what "Settings" held, so that keys a later version keeps there
+// survive; deleting the save writes them too and leaves them in place.
+TEST_F(SaveManagerTest, SettingsWritesKeepTheKeysTheyDoNotKnow) {
+    Store(R"({"Theme": "dark", "BgmVolume": 10})", SaveManager::SettingsKey);
+    SaveManager& saves = *SaveManager::Instance();
+    saves.Cfg->BgmVolume = 60;
+    ASSERT_TRUE(saves.SaveSettings());
+    saves.Cfg->IsSkip = true;
+    ASSERT_TRUE(saves.DeleteSave());
+    ASSERT_TRUE(saves.WaitForWrites());
+
+    auto file = stage::KeyValueStore::Open(database).Store;
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->Has(SaveManager::SaveKey));
+    stage::Json settings = stage::Json::parse(file->Get(SaveManager::SettingsKey).value_or("{}"));
+    EXPECT_EQ(settings, stage::Json::parse(R"({"Theme": "dark", "BgmVolume": 60, "CharSpeed": 250,
+                                              "ForceTextWait": 750, "IsSkip": true})"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/UITitlePanel.h"
 
 namespace flowtest {
 namespace {
@@ -208,6 +209,140 @@ TEST_F(UISetPanelTest, TimingSlidersStoreTruncatedMillisecondsAndShowRoundedSeco
         EXPECT_EQ((typing ? appearText : disableText)->GetText(), c.Shown) << c.Value;
         EXPECT_EQ(typing ? Record().CharSpeed : Record().ForceTextWait, c.Stored) << c.Value;
     }
+}
+
+// What the database file holds under a key once the writer has acknowledged every write.
+std::optional<SaveConfig> InTheFile(const std::filesystem::path& database, std::string_view key) {
+    EXPECT_TRUE(SaveManager::Instance()->WaitForWrites());
+    stage::StoreOpenResult opened = stage::KeyValueStore::Open(database);
+    EXPECT_TRUE(opened.Store) << opened.Error;
+    std::optional<std::string> text = opened.Store ? opened.Store->Get(key) : std::nullopt;
+    if (!text) return std::nullopt;
+    std::vector<std::string> problems;
+    if (key == SaveManager::SaveKey) return SaveConfig::FromJson(*text, SaveConfig{}, problems);
+    SaveConfig settings;
+    if (!settings.ReadSettings(*text, problems)) return std::nullopt;
+    return settings;
+}
+
+// A session's end and the next launch on the same database, with the panel built again.
+class UISetPanelAcrossLaunchesTest : public UISetPanelTest {
+protected:
+    void Relaunch() {
+        scene.reset();
+        SaveManager::DestroyInstance();
+        events.clear();
+        Boot();
+        BuildPanel();
+        Frames(1);
+    }
+    bool ContinueShown() {
+        return UITitlePanel::Instance()->Button_Continue.get()->Object().ActiveSelf();
+    }
+};
+
+// On the title the position in memory is chapter 0, section 0: a setting changed there keeps
+// the saved position in the file, so Continue after the next launch still resumes the story.
+TEST_F(UISetPanelAcrossLaunchesTest, ASettingChangedOnTheTitleKeepsTheSavedProgress) {
+    StoreRecord({.ChapterIndex = 2,
+                 .SectionIndex = 3,
+                 .BgmVolume = 100,
+                 .CharSpeed = 20,
+                 .ForceTextWait = 500,
+                 .IsSkip = false});
+    Boot();
+    BuildPanel();
+    Frames(1);
+    ASSERT_TRUE(game->IsTitle());
+    ASSERT_EQ(Position(), std::make_pair(0, 0));
+
+    bgm->SetValue(30);
+    Frames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"title entered", "save 2 3"}));
+    const SaveConfig kept{.ChapterIndex = 2,
+                          .SectionIndex = 3,
+                          .BgmVolume = 30,
+                          .CharSpeed = 20,
+                          .ForceTextWait = 500,
+                          .IsSkip = false};
+    EXPECT_EQ(InTheFile(database, SaveManager::SaveKey), kept);
+    EXPECT_EQ(InTheFile(database, SaveManager::SettingsKey)->BgmVolume, 30);
+    EXPECT_EQ(Position(), std::make_pair(0, 0)) << "the record in memory keeps the title's place";
+
+    // A checkpoint later in the run moves the kept position with it.
+    game->ContinueGame();
+    Frames(1);
+    ASSERT_EQ(Position(), std::make_pair(2, 3));
+    game->EnterTitle();
+    Frames(1);
+    skip->SetIsOn(true);
+    Frames(1);
+    EXPECT_EQ(InTheFile(database, SaveManager::SaveKey)->SectionIndex, 3);
+
+    Relaunch();
+    ASSERT_TRUE(ContinueShown());
+    game->ContinueGame();
+    Frames(1);
+    EXPECT_EQ(Position(), std::make_pair(2, 3));
+    EXPECT_EQ(Record().BgmVolume, 30);
+    EXPECT_TRUE(Record().IsSkip);
+}
+
+// The end of the story deletes the save; the player's settings stay for the next launch, taken
+// from "Settings" into the fresh record. A setting changed after that does not bring the deleted
+// position back: with nothing saved, the record is written as it stands.
+TEST_F(UISetPanelAcrossLaunchesTest, TheEndOfTheStoryKeepsThePlayersSettings) {
+    StoreRecord({.ChapterIndex = 1,
+                 .SectionIndex = 1,
+                 .BgmVolume = 100,
+                 .CharSpeed = 20,
+                 .ForceTextWait = 500,
+                 .IsSkip = false});
+    Boot();
+    BuildPanel();
+    Frames(1);
+    game->ContinueGame();
+    Frames(1);
+    bgm->SetValue(55);
+    appear->SetValue(0.05f);
+    Frames(1);
+    // The story's last command.
+    game->BackTitle();
+    Frames(1);
+    EXPECT_EQ(InTheFile(database, SaveManager::SaveKey), std::nullopt);
+
+    Relaunch();
+    EXPECT_FALSE(SaveManager::Instance()->IsHasSave());
+    EXPECT_FALSE(ContinueShown());
+    EXPECT_EQ(Record(), (SaveConfig{.ChapterIndex = 0,
+                                    .SectionIndex = 0,
+                                    .BgmVolume = 55,
+                                    .CharSpeed = 50,
+                                    .ForceTextWait = 500,
+                                    .IsSkip = false}));
+    EXPECT_EQ(bgm->Value(), 55) << "the panel shows the kept volume";
+    EXPECT_FLOAT_EQ(AudioManager::Instance()->BgmVolume(), 0.55f);
+
+    disable->SetValue(1);
+    Frames(1);
+    EXPECT_EQ(InTheFile(database, SaveManager::SaveKey), (SaveConfig{.ChapterIndex = 0,
+                                                                     .SectionIndex = 0,
+                                                                     .BgmVolume = 55,
+                                                                     .CharSpeed = 50,
+                                                                     .ForceTextWait = 1000,
+                                                                     .IsSkip = false}));
+    EXPECT_TRUE(Logged().empty()) << Logged().front();
+}
+
+// A change made in the panel's last frame is written when the panel goes, not lost with it.
+TEST_F(UISetPanelTest, AChangeLeftAtTheEndIsWrittenWhenThePanelGoes) {
+    Boot();
+    BuildPanel();
+    Frames(1);
+    bgm->SetValue(12);
+    scene->Destroy(panel->Object());
+    EXPECT_EQ(Saves(), 1);
+    EXPECT_EQ(InTheFile(database, SaveManager::SaveKey)->BgmVolume, 12);
 }
 
 TEST(UISetPanelFormatTest, LabelsRoundHalfAwayFromZero) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "tests/input/InputWorld.h"
+#include "tests/support/LogCapture.h"
 
 namespace inputtest {
 namespace {
@@ -234,7 +235,7 @@ TEST_F(GestureTest, TheMasterSwitchEndsAPressWithoutTheGlobalRelease) {
 }
 
 TEST_F(GestureTest, ThrowingCallbacksGoToTheLogHandlerAndTheStepGoesOn) {
-    stage::Log::SetEcho(false);
+    testsupport::LogCapture quiet;
     std::vector<std::string> handed;
     LogHandler::Instance()->HandleExceptionCallback =
         [&](std::string_view message, std::string_view) { handed.emplace_back(message); };
@@ -249,7 +250,6 @@ TEST_F(GestureTest, ThrowingCallbacksGoToTheLogHandlerAndTheStepGoesOn) {
     // The click shares its guard with the cancel: this release has none.
     EXPECT_EQ(world.Step(), (Journal{"up"}));
     EXPECT_EQ(handed, (std::vector<std::string>{"down failed", "press failed", "click failed"}));
-    stage::Log::SetEcho(true);
 }
 
 TEST_F(GestureTest, OnlyTheTopmostUIElementIsEnteredAndEveryEnteredOneExitsAtTheRelease) {

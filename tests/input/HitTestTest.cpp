@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "foundation/UIRoot.h"
 #include "input/UIConfirmBlock.h"
 #include "input/UIInputBlock.h"
@@ -176,6 +178,36 @@ TEST_F(InputManagerTest, HitsCastLateInAFrameAreNotTakenForTheNextFramesPointer)
     world.Frames(2);
     world.Tap(kCentre);
     EXPECT_EQ(world.Step(), (Journal{"button.Press"}));
+}
+
+// A 2D world stepped by hand (a chase on Box2D, say) moves only when its owner steps it: the
+// casts into the 3D colliders neither step it nor deliver its contacts, and still see a collider
+// moved by code in the same frame where it now is.
+TEST_F(InputManagerTest, HitTestingLeavesAHandSteppedPhysicsWorldAlone) {
+    stage::Physics2D& physics = stage::Physics2D::Get(world.scene);
+    physics.SetAutoSimulation(false);
+    stage::SceneObject& ball = world.scene.CreateObject("Ball");
+    ball.AddBehaviour<stage::Rigidbody2D>();  // falls whenever the world steps
+    world.AddCamera();
+    stage::SceneObject& item = world.AddBox("Item", {-5, 0, 0});
+    item.AddBehaviour<CarriesA>();
+    InputListenerManager::RegisterInputEvent(item, world.Recording("item"), Priority::SceneObj);
+
+    // Moved under the pointer by code in the frame of the press.
+    class Mover : public stage::Behaviour {
+        STAGE_BEHAVIOUR(Mover, stage::Behaviour)
+    protected:
+        void Start() override { GetTransform().SetLocalPosition({0, 0, 0}); }
+    };
+    world.Frames(1);
+    world.Tap(kCentre);
+    item.AddBehaviour<Mover>();
+    world.Frames(1);
+    EXPECT_EQ(NameOf(world.manager->CurSelectObject.get()), "Item");
+    EXPECT_EQ(NameOf(world.manager->GetSelectObject({stage::TypeOf<CarriesA>()})), "Item");
+    world.Frames(2);
+    EXPECT_EQ(world.journal, (Journal{"item.Press", "item.Click", "item.Cancel(Click)"}));
+    EXPECT_EQ(ball.GetTransform().Position(), (stage::Vec3{0, 0, 0}));
 }
 
 TEST_F(InputManagerTest, TheTypedQueryTriesTypesInOrderAndLeavesOutIgnoredObjects) {

@@ -39,6 +39,18 @@ TEST(InputListenerManagerCreationTest, TheFirstRegistrationCreatesItUnderBoot) {
     EXPECT_EQ(object.Parent(), &boot);
 }
 
+TEST(InputListenerManagerCreationTest, EveryNewManagerStartsFromTheDefaultTimes) {
+    {
+        InputWorld earlier;
+        InputListenerManager::LongPressTime = 2;
+        InputListenerManager::DoubleTime = 0.1f;
+    }
+    InputWorld world;
+    EXPECT_NE(world.manager, nullptr);
+    EXPECT_FLOAT_EQ(InputListenerManager::LongPressTime, 0.4f);
+    EXPECT_FLOAT_EQ(InputListenerManager::DoubleTime, 0.4f);
+}
+
 TEST(InputListenerManagerCreationTest, TheDragThresholdFollowsTheScreenHeight) {
     struct Case {
         float height, threshold;

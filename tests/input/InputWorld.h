@@ -64,12 +64,11 @@ struct InputWorld {
     }
 
     ~InputWorld() {
-        // The hooks and times are static: leave them as every test expects to find them.
+        // The hooks are static: leave them as every test expects to find them (the times are
+        // set back by the next manager's construction).
         InputListenerManager::TouchLongPressCallback = nullptr;
         InputListenerManager::TouchDoubleCallback = nullptr;
         InputListenerManager::TouchDragCallback = nullptr;
-        InputListenerManager::LongPressTime = 0.4f;
-        InputListenerManager::DoubleTime = 0.4f;
         LogHandler::Instance()->HandleExceptionCallback = nullptr;
     }
 

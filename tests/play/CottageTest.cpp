@@ -3,7 +3,6 @@
 // button at the things Mira stands at, and passes the cottage's doors. What happened is read
 // back from the transcript the run wrote, as a player's run would be.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,13 +13,13 @@
 #include "app/CommandLine.h"
 #include "app/GameRun.h"
 #include "engine/core/Log.h"
-#include "engine/data/Assets.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/store/StorePath.h"
 #include "explore/CharaterData.h"
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
 #include "story/NovelsConfig.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -29,28 +28,14 @@ namespace fs = std::filesystem;
 class CottageTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(testing::TempDir()) / ("novels-cottage-" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        stage::ResourcePath::SetRoot("content");
-        stage::Assets::ClearCache();
         SaveManager::DestroyInstance();
         GlobalConfig::SetInstance(nullptr);
         NovelsConfig::SetInstance(nullptr);
         CharaterData::CollectItemCount = 0;
-        stage::Log::SetEcho(false);
-        _hook = stage::Log::AddHook(
-            [this](std::string_view message, std::string_view, stage::LogKind kind) {
-                if (kind != stage::LogKind::Message && kind != stage::LogKind::Warning)
-                    problems.emplace_back(message);
-            });
     }
     void TearDown() override {
-        stage::Log::RemoveHook(_hook);
-        stage::Log::SetEcho(true);
         SaveManager::DestroyInstance();
         stage::SetStorePath({});
-        fs::remove_all(folder);
     }
 
     // The transcript's lines, each cut to what follows its time ("event":...).
@@ -74,11 +59,15 @@ protected:
         return events;
     }
 
-    fs::path folder;
-    std::vector<std::string> problems;
+    // Errors, asserts and exceptions: warnings are allowed.
+    std::vector<std::string> Problems() const {
+        return log.Messages(
+            {stage::LogKind::Error, stage::LogKind::Assert, stage::LogKind::Exception});
+    }
 
-private:
-    stage::Log::HookId _hook = 0;
+    testsupport::LogCapture log;
+    testsupport::TempFolder folder{"novels-cottage"};
+    testsupport::ScopedResourceRoot resourceRoot{"content"};
 };
 
 // The events whose text starts with one of `kinds`, in order.
@@ -149,7 +138,7 @@ TEST_F(CottageTest, TheButtonsWalkMiraThroughTheRoomsHerThingsTellTheStoryAndItG
     ASSERT_LT(tower, events.size());
     EXPECT_LT(IndexOf(events, R"("ChapterIndex":1,"SectionIndex":3)"), events.size());
     EXPECT_TRUE(Only(events, {"warning"}).empty()) << Only(events, {"warning"}).front();
-    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // is followed through its transcript and checked against the real save database; a second
 // session on the same database continues from the checkpoint.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,6 +31,8 @@
 #include "game/UITitlePanel.h"
 #include "input/UIConfirmBlock.h"
 #include "story/NovelsConfig.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -159,34 +160,22 @@ private:
 class WholeGameTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder =
-            std::filesystem::path(testing::TempDir()) / ("novels-play-" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        database = folder / "save.db";
         stage::SetStorePath(database);
-        stage::ResourcePath::SetRoot("content");
-        stage::Assets::ClearCache();
         SaveManager::DestroyInstance();
         GlobalConfig::SetInstance(nullptr);
         NovelsConfig::SetInstance(nullptr);
-        stage::Log::SetEcho(false);
-        _hook = stage::Log::AddHook(
-            [this](std::string_view message, std::string_view, stage::LogKind kind) {
-                if (kind != stage::LogKind::Message && kind != stage::LogKind::Warning)
-                    problems.emplace_back(message);
-            });
     }
     void TearDown() override {
-        stage::Log::RemoveHook(_hook);
-        stage::Log::SetEcho(true);
         SaveManager::DestroyInstance();
         stage::SetStorePath({});
-        std::filesystem::remove_all(folder);
     }
 
-    // The record under "Save", read from the database file itself.
+    // The record under "Save", read from the database file itself once the save owner's writer
+    // has acknowledged every write asked for.
     std::optional<SaveConfig> StoredRecord() {
+        if (SaveManager::HasInstance()) {
+            EXPECT_TRUE(SaveManager::Instance()->WaitForWrites());
+        }
         stage::StoreOpenResult opened =
             stage::KeyValueStore::Open(database, stage::UnreadableFile::Refuse);
         EXPECT_TRUE(opened.Store) << opened.Error;
@@ -197,11 +186,16 @@ protected:
         return SaveConfig::FromJson(*text, SaveConfig{}, unused);
     }
 
-    std::filesystem::path folder, database;
-    std::vector<std::string> problems;
+    // Errors, asserts and exceptions: warnings are allowed.
+    std::vector<std::string> Problems() const {
+        return log.Messages(
+            {stage::LogKind::Error, stage::LogKind::Assert, stage::LogKind::Exception});
+    }
 
-private:
-    stage::Log::HookId _hook = 0;
+    testsupport::LogCapture log;
+    testsupport::TempFolder folder{"novels-play"};
+    std::filesystem::path database = folder / "save.db";
+    testsupport::ScopedResourceRoot resourceRoot{"content"};
 };
 
 const SaveConfig kCheckpoint{.ChapterIndex = 1,
@@ -261,7 +255,7 @@ TEST_F(WholeGameTest, StartReadsIntoChapterOneAndContinueResumesAtTheCheckpoint)
     EXPECT_EQ(StoredRecord(), kCheckpoint);
     EXPECT_FALSE(GameManager::Instance()->IsTitle());
     EXPECT_FALSE(GameManager::Instance()->TitlePanelObject()->ActiveSelf());
-    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_TRUE(Problems().empty()) << log.All();
 }
 
 // Start tapped again while the title fades out (easy on a phone) is a request nobody takes. When
@@ -326,7 +320,7 @@ TEST_F(WholeGameTest, AStartTappedTwiceDuringTheFadeDoesNotLeaveTheTitleTheStory
     EXPECT_FALSE(game->IsTitle());
     EXPECT_EQ(alpha(), 0);
     EXPECT_TRUE(game->NovelsPanelObject()->ActiveSelf());
-    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_TRUE(Problems().empty()) << log.All();
 }
 
 }  // namespace

@@ -356,7 +356,7 @@ TEST_F(ContentPlaybackTest, ACollaboratorLostMidNodeIsReportedOnceAndTheNodeGoes
     FramesUntilDone(playing);
     EXPECT_FALSE(playing.IsRunning());
     std::vector<std::string> missing;
-    for (const std::string& message : logged)
+    for (const std::string& message : Logged())
         if (message.find(" needs the ") != std::string::npos) missing.push_back(message);
     EXPECT_THAT(missing, testing::ElementsAre(
                              testing::StartsWith("DialogueContent needs the UINovelsPanel "),

@@ -7,7 +7,7 @@
 #include "engine/data/Config.h"
 #include "story/NovelsCheck.h"
 #include "story/NovelsManager.h"
-#include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST(OverConditionSetTest, ChecksReadTheNewestRunnerAndHoldNothingWithoutOne) {
 }
 
 TEST(OverConditionSetTest, LoadsFromAuthoredDataAndPassesAnEmptyCheck) {
-    stage::testing::LogCapture log;
+    testsupport::LogCapture log;
     World world;
     std::vector<stage::DataError> errors;
     auto set = stage::ConfigAssets::Parse<OverConditionSet>(

@@ -151,8 +151,8 @@ TEST_F(NovelsContentTest, AContentNodeWithoutPlaybackInTheProgramSaysSoAndEnds) 
     node.Contents.push_back(std::make_shared<DialogueContent>());
     EXPECT_FALSE(runner.StartRoutine(node.Run()).IsRunning());
     EXPECT_FALSE(runner.StartRoutine(node.Run()).IsRunning());
-    EXPECT_THAT(logged, testing::ElementsAre(
-                            testing::StartsWith("NovelsNodeData needs the content playback")));
+    EXPECT_THAT(Logged(), testing::ElementsAre(
+                              testing::StartsWith("NovelsNodeData needs the content playback")));
 }
 
 // The offered keys are live views of the loaded global configuration; making a record that

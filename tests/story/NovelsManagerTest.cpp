@@ -113,7 +113,7 @@ TEST_F(NovelsManagerTest, PlaysSectionsInOrderAndCheckpointsOnlyPastTheFirstOfEa
     // The end of the story ends the routine and nothing else.
     EXPECT_FALSE(runner.MainCoroutine.IsRunning());
     EXPECT_EQ(NovelsManager::Instance(), &runner);
-    EXPECT_THAT(logged, testing::IsEmpty());
+    EXPECT_THAT(Logged(), testing::IsEmpty());
 }
 
 TEST_F(NovelsManagerTest, StartPositionsAndTheWalkFromThem) {
@@ -162,6 +162,18 @@ TEST_F(NovelsManagerTest, StartPositionsAndTheWalkFromThem) {
          {5, 0},
          {},
          {0, 0}},
+        {"a given section past the last chapter plays nothing",
+         {{"Probe"}, {"Probe", "Probe"}},
+         {1, 0},
+         {-1, 5},
+         {},
+         {1, 0}},
+        {"a saved section past the last chapter given plays nothing",
+         {{"Probe"}, {"Probe", "Probe"}},
+         {1, 7},
+         {1, -1},
+         {},
+         {1, 7}},
         {"a saved section past its chapter goes on with the next chapter",
          {{"Probe", "Probe"}, {"Probe"}},
          {0, 9},
@@ -178,7 +190,7 @@ TEST_F(NovelsManagerTest, StartPositionsAndTheWalkFromThem) {
         EXPECT_EQ(Positions(), c.Played);
         EXPECT_EQ(Recorded(), c.RecordAfter);
     }
-    EXPECT_THAT(logged, testing::IsEmpty());
+    EXPECT_THAT(Logged(), testing::IsEmpty());
 }
 
 // A story shortened since the save would otherwise leave a continuing player on a blank screen.
@@ -187,13 +199,13 @@ TEST_F(NovelsManagerTest, ASavedPositionPastTheStoryGoesOnFromItsLastSection) {
     for (Position position : saved) {
         SCOPED_TRACE(testing::PrintToString(position));
         Visits().clear();
-        logged.clear();
+        log.Clear();
         NovelsConfig::SetInstance(Story({{"Probe"}, {"Probe", "Probe"}, {}}));
         SetRecord(position.first, position.second);
         Runner().Install(-1, -1);
         EXPECT_EQ(Positions(), (std::vector<Position>{{1, 1}}));
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_THAT(logged[0], testing::HasSubstr("past the end of the story"));
+        ASSERT_EQ(Logged().size(), 1u);
+        EXPECT_THAT(Logged()[0], testing::HasSubstr("past the end of the story"));
     }
 }
 
@@ -230,7 +242,8 @@ TEST_F(NovelsManagerTest, SectionsThatDoNotLoadAndEmptySlotsAreReportedAndSkippe
     EXPECT_EQ(Positions(), (std::vector<Position>{{0, 0}, {0, 3}, {0, 4}}));
 
     auto reported = [this](const std::string& what) {
-        return std::count_if(logged.begin(), logged.end(), [&](const std::string& line) {
+        const std::vector<std::string> lines = Logged();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
             return line.find(what) != std::string::npos;
         });
     };

@@ -51,7 +51,7 @@ protected:
         game = GameManager::Instance();
         ASSERT_TRUE(game && UINovelsPanel::Instance() && UITitlePanel::Instance() &&
                     UIPopupWindow::Instance() && AudioManager::Instance())
-            << testing::PrintToString(logged);
+            << testing::PrintToString(Logged());
         host = &scene->CreateObject("CommandHost").AddBehaviour<CommandHost>();
         Frames(1);  // enters the title
         ASSERT_TRUE(game->IsTitle());

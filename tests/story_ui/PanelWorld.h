@@ -10,10 +10,8 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Template.h"
@@ -28,37 +26,11 @@
 #include "story/NovelsManager.h"
 #include "story_ui/UIImageSwitch.h"
 #include "story_ui/UINovelsPanel.h"
+#include "tests/support/LogCapture.h"
 
 namespace panelworld {
 
 constexpr double kDt = 1.0 / 64;
-
-// The log's errors while it lives, kept off stderr.
-class ErrorLog {
-public:
-    ErrorLog() {
-        stage::Log::SetEcho(false);
-        _hook = stage::Log::AddHook(
-            [this](std::string_view message, std::string_view, stage::LogKind kind) {
-                if (kind == stage::LogKind::Error) Errors.emplace_back(message);
-            });
-    }
-    ~ErrorLog() {
-        stage::Log::RemoveHook(_hook);
-        stage::Log::SetEcho(true);
-    }
-    int Mentioning(std::string_view text) const {
-        int count = 0;
-        for (const std::string& error : Errors)
-            count += error.find(text) != std::string::npos;
-        return count;
-    }
-
-    std::vector<std::string> Errors;
-
-private:
-    stage::Log::HookId _hook;
-};
 
 inline stage::Routine MarkDone(stage::Routine inner, bool* done) {
     co_await inner;

@@ -221,15 +221,15 @@ TEST_F(UINovelsPanelCharaTest, EverySetTakesItsOwnFixedPauseWhateverTheFadeTime)
 }
 
 TEST_F(UINovelsPanelCharaTest, TheExpressionPicksTheSpriteAndItsSizeElseTheFirstWithAMessage) {
-    ErrorLog log;
+    testsupport::LogCapture log;
     Set(Placement("Mira", EPosType::Right), EExpressionType::Happy);
     EXPECT_EQ(SpriteOf(EPosType::Right), "Chara/Mira/Mira_Happy");
     EXPECT_EQ(Image(EPosType::Right).GetRectTransform()->Size(), (stage::Vec2{570, 800}));
-    EXPECT_TRUE(log.Errors.empty());
+    EXPECT_TRUE(log.Errors().empty());
 
     Set(Placement("Mira", EPosType::Left), EExpressionType::Shy);
-    ASSERT_EQ(log.Errors.size(), 1u);
-    EXPECT_EQ(log.Errors[0], "Mira找不到表情：6");
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0], "Mira找不到表情：6");
     EXPECT_EQ(SpriteOf(EPosType::Left), "Chara/Mira/Mira_Normal");
     EXPECT_EQ(Image(EPosType::Left).GetRectTransform()->Size(), (stage::Vec2{500, 800}));
     EXPECT_TRUE(Image(EPosType::Left).Enabled());
@@ -250,10 +250,10 @@ TEST_F(UINovelsPanelCharaTest, AnUnknownCharacterUpdatesTheRecordButRefreshesNot
 }
 
 TEST_F(UINovelsPanelCharaTest, APortraitThatDoesNotLoadLeavesTheSlotEmptyAndSaysWhich) {
-    ErrorLog log;
+    testsupport::LogCapture log;
     Set(Placement("Ghost", EPosType::Right));
     EXPECT_FALSE(Image(EPosType::Right).Enabled()) << "no blank rectangle in its place";
-    EXPECT_GE(log.Mentioning("Chara/Nowhere/Nowhere_Normal"), 1);
+    EXPECT_GE(log.Mentioning(stage::LogKind::Error, "Chara/Nowhere/Nowhere_Normal"), 1);
 
     Set(Placement("Kai", EPosType::Right));
     EXPECT_TRUE(Image(EPosType::Right).Enabled());

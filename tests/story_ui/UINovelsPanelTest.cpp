@@ -244,12 +244,14 @@ TEST(UINovelsPanelTest, DialogEnterEndsInItsFirstStepWithTheColourAndBackgroundO
 
 TEST(UINovelsPanelTest, DialogEnterWithATypeMissingFromTheColourMapSaysSoAndKeepsTheColour) {
     PanelWorld world;
-    ErrorLog log;
+    testsupport::LogCapture log;
     world.panel->DialogTextColorMap.erase(EDialogType::Black);
     world.panel->Text_Dialog->SetColor({0.1f, 0.2f, 0.3f, 1});
 
     world.Start(world.panel->DialogEnter(EDialogType::Black));
-    EXPECT_EQ(log.Mentioning("DialogTextColorMap has no colour for the dialog type Black"), 1);
+    EXPECT_EQ(log.Mentioning(stage::LogKind::Error,
+                             "DialogTextColorMap has no colour for the dialog type Black"),
+              1);
     EXPECT_EQ(world.panel->Text_Dialog->GetColor(), (stage::Color{0.1f, 0.2f, 0.3f, 1}));
     EXPECT_TRUE(world.panel->IsDialogShow);
     EXPECT_EQ(world.panel->ImageSwitch_DialogBg->CurIndex(), 2);

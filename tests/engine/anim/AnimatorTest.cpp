@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Config.h"
@@ -13,6 +12,7 @@
 #include "engine/data/ResourcePath.h"
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/Image.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -210,16 +210,11 @@ TEST_F(AnimatorTest, BadControllersAreReportedWithThePlaceOfEachMistake) {
 TEST_F(AnimatorTest, AnUndeclaredParameterIsReportedOnceAndIgnored) {
     SceneObject& box = scene.CreateObject("Anim_Dialog");
     Animator& animator = AnimatorWith(box, "Anim/DialogBox");
-    Log::SetEcho(false);
-    std::vector<std::string> errors;
-    auto hook = Log::AddHook([&](std::string_view message, std::string_view, LogKind kind) {
-        if (kind == LogKind::Error) errors.emplace_back(message);
-    });
+    testsupport::LogCapture log;
     animator.SetInteger("IsShow", 1);  // declared, but as a Bool
     animator.SetBool("Visible", true);
     animator.SetBool("Visible", true);
-    Log::RemoveHook(hook);
-    Log::SetEcho(true);
+    const std::vector<std::string> errors = log.Errors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("SetInteger(\"IsShow\")"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("Anim/DialogBox"), std::string::npos) << errors[1];

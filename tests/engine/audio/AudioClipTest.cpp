@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,33 +11,20 @@
 #include <numbers>
 
 #include "engine/audio/AudioAssets.h"
-#include "engine/data/Assets.h"
-#include "engine/data/ResourcePath.h"
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace stage;
-using stage::testing::LogCapture;
+using testsupport::LogCapture;
 namespace fs = std::filesystem;
 
 // A resource root of its own, with sound files written by libsndfile.
 class AudioClipTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stage-clips-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _root = pattern;
-        fs::create_directories(_root / "Sound");
-        _oldRoot = ResourcePath::Root();
-        ResourcePath::SetRoot(_root);
-        Assets::ClearCache();
-    }
-    void TearDown() override {
-        ResourcePath::SetRoot(_oldRoot);
-        Assets::ClearCache();
-        fs::remove_all(_root);
-    }
+    void SetUp() override { fs::create_directories(_root / "Sound"); }
 
     // Writes a tone of `seconds` at half of full scale.
     fs::path WriteSound(const std::string& name, int format, int channels, int rate,
@@ -64,7 +50,7 @@ protected:
         fs::resize_file(file, uintmax_t(double(fs::file_size(file)) * keep));
     }
 
-    fs::path _root, _oldRoot;
+    testsupport::TempResourceRoot _root{"stage-clips"};
 };
 
 TEST_F(AudioClipTest, DecodesOggAndWavWithNameAndLength) {
@@ -94,7 +80,7 @@ TEST_F(AudioClipTest, DecodesOggAndWavWithNameAndLength) {
         EXPECT_NEAR(peak, 16384, 1200) << c.File;
         EXPECT_EQ(LoadAudioClip(path), clip) << "a clip is decoded once and shared";
     }
-    EXPECT_TRUE(log.Lines.empty()) << log.All();
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
 }
 
 TEST_F(AudioClipTest, ABadFileIsOneErrorNamingItAndStaysNone) {
@@ -107,6 +93,13 @@ TEST_F(AudioClipTest, ABadFileIsOneErrorNamingItAndStaysNone) {
     WriteSound("Sound/Empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 0);
     WriteSound("Sound/Surround.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 22050, 0.1);
     std::ofstream(_root / "Sound/Text.ogg") << "ChapterIndex=1, not a sound";
+    // Cut inside the Vorbis headers (the first page holds the identification header, the next
+    // ones a few kilobytes of setup): where libsndfile's failed open would leak the decoder's
+    // setup, which the sanitizer build's leak check would report.
+    for (const auto& [name, keep] :
+         {std::pair{"Sound/CutInId.ogg", 40}, {"Sound/CutInSetup.ogg", 2000}})
+        fs::resize_file(WriteSound(name, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050, 1.0), keep);
+    std::ofstream(_root / "Sound/OggNoise.ogg") << "OggS" << std::string(3000, '\x5a');
 
     const struct {
         const char* Path;
@@ -118,25 +111,26 @@ TEST_F(AudioClipTest, ABadFileIsOneErrorNamingItAndStaysNone) {
         {"Sound/Empty", "Sound/Empty.wav", "no samples"},
         {"Sound/Surround", "Sound/Surround.wav", "3 channels"},
         {"Sound/Text", "Sound/Text.ogg", "not audio"},
+        {"Sound/CutInId", "Sound/CutInId.ogg", "not one whole Ogg page"},
+        {"Sound/CutInSetup", "Sound/CutInSetup.ogg", "within its Vorbis headers, after 1 of 3"},
+        {"Sound/OggNoise", "Sound/OggNoise.ogg", "not one whole Ogg page"},
         {"Sound/Missing", "Sound/Missing", "No clip"},
     };
     for (const auto& c : cases) {
         LogCapture log;
         EXPECT_FALSE(LoadAudioClip(c.Path)) << c.Path;
-        ASSERT_EQ(log.Lines.size(), 1u) << c.Path << "\n" << log.All();
-        EXPECT_EQ(log.Lines[0].first, LogKind::Error);
-        EXPECT_NE(log.Lines[0].second.find(c.Named), std::string::npos) << log.All();
-        EXPECT_NE(log.Lines[0].second.find(c.Says), std::string::npos) << log.All();
+        ASSERT_EQ(log.Lines().size(), 1u) << c.Path << "\n" << log.All();
+        EXPECT_EQ(log.Lines()[0].Kind, LogKind::Error);
+        EXPECT_NE(log.Lines()[0].Message.find(c.Named), std::string::npos) << log.All();
+        EXPECT_NE(log.Lines()[0].Message.find(c.Says), std::string::npos) << log.All();
         EXPECT_FALSE(LoadAudioClip(c.Path));
-        EXPECT_EQ(log.Lines.size(), 1u) << "asked again, " << c.Path << " is not logged again";
+        EXPECT_EQ(log.Lines().size(), 1u) << "asked again, " << c.Path << " is not logged again";
     }
 }
 
 // The game's own sounds, as committed: they decode, and they are the length their use needs.
 TEST(ContentSoundsTest, EverySoundDecodesAndMusicLoopsFadeAtTheSeam) {
-    fs::path oldRoot = ResourcePath::Root();
-    ResourcePath::SetRoot("content");
-    Assets::ClearCache();
+    testsupport::ScopedResourceRoot root("content");
     const struct {
         const char* Path;
         double MinSeconds, MaxSeconds;
@@ -167,8 +161,6 @@ TEST(ContentSoundsTest, EverySoundDecodesAndMusicLoopsFadeAtTheSeam) {
         EXPECT_LT(loudest(samples.begin(), samples.begin() + ptrdiff_t(edge)), 1500) << sound.Path;
         EXPECT_LT(loudest(samples.end() - ptrdiff_t(edge), samples.end()), 1500) << sound.Path;
     }
-    ResourcePath::SetRoot(oldRoot);
-    Assets::ClearCache();
 }
 
 }  // namespace

@@ -2,23 +2,21 @@
 // with the scene's fixed clock.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioAssets.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/data/Assets.h"
-#include "engine/data/ResourcePath.h"
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace stage;
-using stage::testing::LogCapture;
 using stage::testing::Rms;
 using stage::testing::Tone;
+using testsupport::LogCapture;
 
 constexpr int kRate = 48000;
 constexpr double kMixDt = 0.01;
@@ -149,9 +147,7 @@ TEST_F(AudioMixTest, ThreeDimensionalSourcesArePannedAndFadeWithDistance) {
 
 // A sound from the game's content, decoded from its file, reaches the output for its length.
 TEST_F(AudioMixTest, AContentSoundPlaysThroughTheMixer) {
-    std::filesystem::path oldRoot = ResourcePath::Root();
-    ResourcePath::SetRoot("content");
-    Assets::ClearCache();
+    testsupport::ScopedResourceRoot root("content");
     auto clip = LoadAudioClip("Sound/Confirm");
     ASSERT_TRUE(clip) << _log.All();
     const size_t heard = size_t(clip->Length() / kMixDt);
@@ -170,8 +166,6 @@ TEST_F(AudioMixTest, AContentSoundPlaysThroughTheMixer) {
         for (size_t w = heard + 2; w < windows.size(); ++w)
             EXPECT_LT(windows[w], kSilence) << decibels << " dB, window " << w;
     }
-    ResourcePath::SetRoot(oldRoot);
-    Assets::ClearCache();
 }
 
 }  // namespace

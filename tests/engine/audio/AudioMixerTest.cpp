@@ -1,21 +1,16 @@
 #include "engine/audio/AudioMixer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "engine/audio/AudioAssets.h"
-#include "engine/data/Assets.h"
-#include "engine/data/ResourcePath.h"
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace stage;
-using stage::testing::LogCapture;
-namespace fs = std::filesystem;
+using testsupport::LogCapture;
 
 TEST(AudioMixerTest, DecibelsToGain) {
     const struct {
@@ -55,7 +50,7 @@ TEST(AudioMixerTest, AnUnknownParameterIsOneErrorAndChangesNothing) {
     EXPECT_FALSE(mixer->SetFloat("MusicVolume", -12));
     EXPECT_EQ(mixer->GetFloat("MusicVolume"), std::nullopt);
     ASSERT_EQ(log.Count(LogKind::Error), 1);
-    EXPECT_NE(log.Lines[0].second.find("MusicVolume"), std::string::npos);
+    EXPECT_NE(log.Lines()[0].Message.find("MusicVolume"), std::string::npos);
     EXPECT_FLOAT_EQ(mixer->FindGroup("Bgm")->Gain(), 1);
 }
 
@@ -73,25 +68,11 @@ TEST(AudioMixerTest, AGroupKeepsItsMixerAlive) {
 
 class AudioMixerFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stage-mixers-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _root = pattern;
-        fs::create_directories(_root / "Audio");
-        _oldRoot = ResourcePath::Root();
-        ResourcePath::SetRoot(_root);
-        Assets::ClearCache();
-    }
-    void TearDown() override {
-        ResourcePath::SetRoot(_oldRoot);
-        Assets::ClearCache();
-        fs::remove_all(_root);
-    }
     void Write(const std::string& name, const std::string& text) {
-        std::ofstream(_root / "Audio" / (name + ".json")) << text;
+        _root.Write("Audio/" + name + ".json", text);
     }
 
-    fs::path _root, _oldRoot;
+    testsupport::TempResourceRoot _root{"stage-mixers"};
 };
 
 TEST_F(AudioMixerFileTest, MistakesAreReportedAtTheirPlaceAndTheMixerIsNone) {
@@ -122,9 +103,7 @@ TEST_F(AudioMixerFileTest, MistakesAreReportedAtTheirPlaceAndTheMixerIsNone) {
 }
 
 TEST(AudioMixerContentTest, TheGamesMixerExposesBothVolumes) {
-    fs::path oldRoot = ResourcePath::Root();
-    ResourcePath::SetRoot("content");
-    Assets::ClearCache();
+    testsupport::ScopedResourceRoot root("content");
     LogCapture log;
     auto mixer = LoadAudioMixer("Audio/MainMixer");
     ASSERT_TRUE(mixer) << log.All();
@@ -136,8 +115,6 @@ TEST(AudioMixerContentTest, TheGamesMixerExposesBothVolumes) {
     EXPECT_NEAR(mixer->FindGroup("Bgm")->Gain(), DecibelsToGain(-10), 1e-6f);
     EXPECT_NEAR(mixer->FindGroup("Effect")->Gain(), DecibelsToGain(-10), 1e-6f);
     EXPECT_FLOAT_EQ(mixer->FindGroup("Default")->Gain(), 1);
-    ResourcePath::SetRoot(oldRoot);
-    Assets::ClearCache();
 }
 
 }  // namespace

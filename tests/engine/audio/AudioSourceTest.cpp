@@ -7,17 +7,17 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Scene.h"
-#include "engine/data/Assets.h"
 #include "engine/data/Json.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/data/Template.h"
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace stage;
-using stage::testing::LogCapture;
 using stage::testing::Tone;
+using testsupport::LogCapture;
 
 // An exact binary fraction, so that play positions add up without rounding.
 constexpr double kDt = 0.125;
@@ -225,8 +225,8 @@ TEST(AudioDeviceTest, NoDeviceIsOneWarningThenSilence) {
         scene.Frame(kDt);
     }
     ASSERT_EQ(log.Count(LogKind::Warning), 1) << log.All();
-    EXPECT_NE(log.Lines[0].second.find("No audio device"), std::string::npos);
-    EXPECT_EQ(log.Lines.size(), 1u) << log.All();
+    EXPECT_NE(log.Lines()[0].Message.find("No audio device"), std::string::npos);
+    EXPECT_EQ(log.Lines().size(), 1u) << log.All();
 }
 
 TEST(AudioDeviceTest, TheDefaultDeviceOpensOnTheNullBackend) {
@@ -249,9 +249,7 @@ TEST(AudioDeviceTest, ASourceInASceneWithoutAudioPlaysNothing) {
 
 // A music source as a template authors it: its clip and its group by path and name.
 TEST(AudioSourceTemplateTest, AnAuthoredSourceFindsItsClipAndGroup) {
-    std::filesystem::path oldRoot = ResourcePath::Root();
-    ResourcePath::SetRoot("content");
-    Assets::ClearCache();
+    testsupport::ScopedResourceRoot root("content");
     LogCapture log;
     Scene scene;
     scene.AddSystem<Audio>(scene, AudioDef{.Output = AudioOutput::Loopback});
@@ -289,8 +287,6 @@ TEST(AudioSourceTemplateTest, AnAuthoredSourceFindsItsClipAndGroup) {
     EXPECT_EQ(log.Count(LogKind::Error), 1) << log.All();
     EXPECT_NE(log.All().find("Music"), std::string::npos);
     LoadAudioMixer("Audio/MainMixer")->SetFloat("BgmVolume", 0);
-    ResourcePath::SetRoot(oldRoot);
-    Assets::ClearCache();
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Log.h"
 
 namespace stage::testing {
 
@@ -34,40 +33,5 @@ inline double Rms(std::span<const float> interleaved, int channels, int channel,
     }
     return count ? std::sqrt(sum / double(count)) : 0;
 }
-
-// The log lines written while it lives; the echo to stderr is off meanwhile.
-class LogCapture {
-public:
-    LogCapture() {
-        Log::SetEcho(false);
-        _hook = Log::AddHook([this](std::string_view message, std::string_view, LogKind kind) {
-            Lines.push_back({kind, std::string(message)});
-        });
-    }
-    ~LogCapture() {
-        Log::RemoveHook(_hook);
-        Log::SetEcho(true);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    int Count(LogKind kind) const {
-        int count = 0;
-        for (const auto& line : Lines)
-            count += line.first == kind;
-        return count;
-    }
-    std::string All() const {
-        std::string out;
-        for (const auto& line : Lines)
-            out += line.second + "\n";
-        return out;
-    }
-
-    std::vector<std::pair<LogKind, std::string>> Lines;
-
-private:
-    Log::HookId _hook = 0;
-};
 
 }  // namespace stage::testing

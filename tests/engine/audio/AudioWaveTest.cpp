@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -37,12 +38,10 @@ bool HeaderSizesComplete(const fs::path& file) {
 }
 
 TEST(AudioWaveTest, AQuitRunLeavesACompleteRecording) {
-    char pattern[] = "/tmp/stage-wave-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path folder = pattern;
+    testsupport::TempFolder folder("stage-wave");
     fs::path wave = folder / "run.wav";
-    fs::path config = folder / "alsoft.conf";
-    std::ofstream(config) << "[general]\ndrivers=wave\n[wave]\nfile=" << wave.string() << "\n";
+    fs::path config = folder.Write("alsoft.conf",
+                                   "[general]\ndrivers=wave\n[wave]\nfile=" + wave.string() + "\n");
 
     // A process of its own: OpenAL Soft reads its configuration once, at its first call.
     pid_t child = fork();
@@ -72,7 +71,6 @@ TEST(AudioWaveTest, AQuitRunLeavesACompleteRecording) {
     EXPECT_EQ(read, info.frames);
     sf_close(sound);
     EXPECT_GT(stage::testing::Rms(samples, 2, 0, 0, size_t(read)), 0.05) << "the tone is there";
-    fs::remove_all(folder);
 }
 
 }  // namespace

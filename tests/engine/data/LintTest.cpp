@@ -1,8 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "engine/data/Assets.h"
+#include "engine/data/DataError.h"
 #include "engine/data/Lint.h"
 #include "engine/data/ResourcePath.h"
 #include "tests/engine/data/TestBehaviours.h"
@@ -92,6 +98,91 @@ TEST_F(LintTest, ExitStatusIsZeroOnlyForACleanTree) {
         std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
         EXPECT_EQ(last, std::string(c.LastLine) + "\n") << text;
     }
+}
+
+// Media through lint, with a picture loader of the test's own that refuses files saying
+// "broken" (the real decoders are tested with their modules, and end to end by `novels lint`).
+class LintMediaTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/stage-lint-media-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        _base = pattern;
+        std::filesystem::create_directories(_base / "content/Config");
+        std::filesystem::create_directories(_base / "content/Art");
+        std::filesystem::create_directories(_base / "outside");
+        stage::Assets::Register<Picture>(
+            "sprite", {".png", ".svg"}, [this](const stage::AssetFile& file) {
+                ++Decoded[file.File.filename().string()];
+                std::ifstream in(file.File);
+                std::string text((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+                if (text == "broken") {
+                    stage::ReportDataError({file.File.generic_string(), "", "it is broken"});
+                    return std::shared_ptr<Picture>();
+                }
+                return std::make_shared<Picture>(Picture{file.File.generic_string()});
+            });
+        stage::Lint::AddEngineAsset("sprite", "Art/ByTheEngine");
+        stage::ResourcePath::SetRoot(_base / "content");
+    }
+    void TearDown() override {
+        stage::ResourcePath::SetRoot("content");
+        std::filesystem::remove_all(_base);
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(_base / name) << text;
+    }
+    std::string At(const std::string& name) { return (_base / "content" / name).generic_string(); }
+
+    std::filesystem::path _base;
+    std::map<std::string, int> Decoded;
+};
+
+TEST_F(LintMediaTest, DecodesWhatIsUsedOnceAndWarnsOfWhatIsNot) {
+    Write("content/Config/Game.json", R"({"$type": "AllKinds", "Title": "Media",
+        "Icon": "Art/Used",
+        "Characters": [{"Key": "a", "Sprites": [{"Image": "Art/Broken"}, {"Image": "Art/Used"},
+                                                {"Image": "Art/Away"}]}]})");
+    Write("content/Art/Used.png", "fine");
+    Write("content/Art/Used.svg", "fine");  // the path finds the .png first
+    Write("content/Art/Broken.svg", "broken");
+    Write("content/Art/Spare.png", "fine");
+    Write("content/Art/ByTheEngine.png", "broken");
+    Write("content/Art/Notes.txt", "not media: neither used nor unused");
+    Write("outside/Away.svg", "fine");
+    std::filesystem::create_symlink(_base / "outside/Away.svg", _base / "content/Art/Away.svg");
+    // Links that stay inside work: a second name for a folder, even one that loops.
+    std::filesystem::create_symlink("Art", _base / "content/Alias");
+    std::filesystem::create_symlink("..", _base / "content/Art/Loop");
+    Write("content/Config/ThroughAlias.json",
+          R"({"$type": "AllKinds", "Title": "Alias", "Icon": "Alias/Used"})");
+
+    stage::LintResult result = stage::Lint::Check();
+    std::vector<std::string> errors, warnings;
+    for (const stage::DataError& error : result.Errors)
+        errors.push_back(error.Text());
+    for (const stage::DataError& warning : result.Warnings)
+        warnings.push_back(warning.Text());
+    EXPECT_THAT(
+        errors,
+        testing::ElementsAre(
+            At("Art/Away.svg") + ": a link that leads outside the resource root (to " +
+                std::filesystem::canonical(_base / "outside/Away.svg").generic_string() +
+                "): the game refuses what it reaches",
+            At("Art/Broken.svg") + ": it is broken", At("Art/ByTheEngine.png") + ": it is broken"));
+    EXPECT_THAT(warnings, testing::ElementsAre(
+                              At("Art/Spare.png") + ": unused: no content file names \"Art/Spare\"",
+                              At("Art/Used.svg") + ": unused: \"Art/Used\" loads " +
+                                  At("Art/Used.png") + ", which comes first"));
+    EXPECT_EQ(Decoded, (std::map<std::string, int>{
+                           {"Broken.svg", 1}, {"ByTheEngine.png", 1}, {"Used.png", 1}}))
+        << "each used file is decoded once (whatever its names), and nothing else";
+
+    std::ostringstream out;
+    EXPECT_EQ(novels::RunLint(out), 1);
+    EXPECT_THAT(out.str(), testing::HasSubstr(At("Art/Spare.png") + ": warning: unused"));
+    EXPECT_THAT(out.str(), testing::EndsWith(": 3 errors in 3 files, 2 warnings\n"));
 }
 
 }  // namespace

@@ -152,6 +152,19 @@ TEST(InputScriptTest, AfterLinesReadTheirConditionsAndRestartTheClock) {
     }
 }
 
+// An `after` without a time waits from the very time of the line before it, however many digits
+// that time has.
+TEST(InputScriptTest, AnAfterWithoutATimeTakesThePreviousTimeExactly) {
+    for (const char* time : {"1.0000005", "1234567.5", "0.30000000000000004", "1e-7"}) {
+        std::vector<InputScriptError> errors;
+        InputScript script =
+            InputScript::Parse(std::string(time) + " tap 1 1\nafter title\n", errors);
+        ASSERT_TRUE(errors.empty()) << errors[0].Describe("s");
+        ASSERT_EQ(script.Actions().size(), 2u) << time;
+        EXPECT_EQ(script.Actions()[1].Time, script.Actions()[0].Time) << time;
+    }
+}
+
 // Text that is no script is refused with the line and column of the first bad byte, and the
 // message never carries the bytes themselves (a terminal would act on an escape sequence).
 TEST(InputScriptTest, BytesThatAreNotTextAreReportedWithoutBeingEchoed) {

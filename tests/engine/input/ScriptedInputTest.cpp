@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/app/App.h"
-#include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -15,9 +15,6 @@ constexpr double kScriptDt = 0.1;
 
 class ScriptedInputTest : public ::testing::Test {
 protected:
-    ScriptedInputTest() { Log::SetEcho(false); }
-    ~ScriptedInputTest() override { Log::SetEcho(true); }
-
     // Installs the script; fails the test if it does not parse.
     void Play(const char* text) {
         std::vector<InputScriptError> errors;
@@ -35,6 +32,7 @@ protected:
         scripted->Notify(event, std::span<const ScriptEventField>(fields.begin(), fields.size()));
     }
 
+    testsupport::LogCapture log;  // first, so that it hears the scene's last words
     Scene scene;
     Input& input = Input::Of(scene);
     ScriptHooks hooks;
@@ -108,21 +106,16 @@ TEST_F(ScriptedInputTest, TapObjectOnAMissingOrInactiveObjectWarnsAndTapsNothing
     SceneObject& root = scene.CreateObject("UIRoot");
     SceneObject& hidden = scene.CreateObject("Hidden", &root);
     hidden.SetActive(false);
-    std::vector<std::string> logged;
-    Log::HookId hook = Log::AddHook([&](std::string_view m, std::string_view, LogKind kind) {
-        if (kind == LogKind::Warning) logged.emplace_back(m);
-    });
     hooks.Locate = [](SceneObject&) { return std::optional<Vec2>(Vec2{5, 5}); };
     Play("0 tap-object UIRoot/Missing\n0 tap-object Hidden\n");
     scene.Frame(kScriptDt);
-    Log::RemoveHook(hook);
 
     EXPECT_EQ(input.TouchCount(), 0);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("UIRoot/Missing"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("line 1"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[1].find("inactive"), std::string::npos) << warnings[1];
-    EXPECT_EQ(logged, warnings);
+    EXPECT_EQ(log.Messages({LogKind::Warning}), warnings);
 }
 
 TEST_F(ScriptedInputTest, TapObjectTapsTheCentreTheLocatorGives) {
@@ -166,9 +159,9 @@ TEST_F(ScriptedInputTest, AfterWaitsForAMatchingEventReachedInOrder) {
         "0 tap 2 2\n");
     auto spaceDown = [&] { return input.KeyDown("Space"); };
 
-    scene.Frame(kScriptDt);                      // 0.1: the tap's time has not come
+    scene.Frame(kScriptDt);                // 0.1: the tap's time has not come
     Notify("line", {{"kind", "dialog"}});  // too early: the `after` has not been reached
-    scene.Frame(kScriptDt);                      // 0.2: the tap fires, the `after` is reached
+    scene.Frame(kScriptDt);                // 0.2: the tap fires, the `after` is reached
     EXPECT_EQ(input.TouchCount(), 1);
     ASSERT_NE(scripted->Waiting(), nullptr);
     Notify("line", {{"kind", "black"}});  // does not match

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -362,6 +364,52 @@ TEST_F(Triggers, WalkingToAndFroPastTriggersEntersAndLeavesEachOncePerPass) {
                                                    "mover.Enter(item5)", "mover.Exit(item5)",
                                                    "mover.Enter(item2)", "mover.Exit(item2)"}));
     EXPECT_EQ(passes[3], passes[1]);
+}
+
+// A faulty trigger hook must not cost the other behaviours their contacts, nor the frame.
+TEST_F(Triggers, AHookThatThrowsIsLoggedAndTheOthersStillHearTheirs) {
+    struct Case {
+        const char* Name;
+        bool ThrowsOnEnter;
+        std::function<void()> Throw;
+        std::string Logged;
+    };
+    const Case cases[] = {
+        {"enter, a std::exception", true, [] { throw std::runtime_error("slipped"); },
+         "OnTriggerEnter2D of TriggerProbe on 'mover' threw: slipped"},
+        {"exit, anything else", false, [] { throw 7; },
+         "OnTriggerExit2D of TriggerProbe on 'mover' threw an exception that is not a "
+         "std::exception"},
+    };
+    Log::SetEcho(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::pair<std::string, LogKind>> logged;
+        auto hook = Log::AddHook([&](std::string_view message, std::string_view, LogKind kind) {
+            logged.emplace_back(std::string(message), kind);
+        });
+        journal.clear();
+        SceneObject& item = MakeBox("item", {0, 0}, BodyType2D::Static, true);
+        SceneObject& mover = MakeBox("mover", {-3, 0}, BodyType2D::Kinematic, false);
+        // The faulty probe is the first of two on the mover.
+        mover.AddBehaviour<TriggerProbe>(journal, marker);
+        auto throws = [&c](SceneObject&) { c.Throw(); };
+        (c.ThrowsOnEnter ? Probe(mover).OnEnter : Probe(mover).OnExit) = throws;
+        mover.Get<Rigidbody2D>()->SetVelocity({2, 0});
+        RunFrames(150);
+        Log::RemoveHook(hook);
+
+        // Both probes of the mover heard the whole contact, and so did the item.
+        EXPECT_EQ(Count("mover.Enter(item)"), 2u);
+        EXPECT_EQ(Count("mover.Exit(item)"), 2u);
+        EXPECT_EQ(Count("item.Exit(mover)"), 1u);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].first, c.Logged);
+        EXPECT_EQ(logged[0].second, LogKind::Exception);
+        scene.Destroy(mover);
+        scene.Destroy(item);
+    }
+    Log::SetEcho(true);
 }
 
 }  // namespace

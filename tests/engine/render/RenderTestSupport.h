@@ -5,40 +5,12 @@
 
 #include <cstring>
 #include <filesystem>
-#include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/render/Rect.h"
 
 namespace stage::test {
-
-// The log's errors while it lives, kept off stderr.
-class ErrorLog {
-public:
-    ErrorLog() {
-        Log::SetEcho(false);
-        _hook = Log::AddHook([this](std::string_view message, std::string_view, LogKind kind) {
-            if (kind == LogKind::Error) Errors.emplace_back(message);
-        });
-    }
-    ~ErrorLog() {
-        Log::RemoveHook(_hook);
-        Log::SetEcho(true);
-    }
-    int Mentioning(std::string_view text) const {
-        int count = 0;
-        for (const std::string& error : Errors)
-            count += error.find(text) != std::string::npos;
-        return count;
-    }
-
-    std::vector<std::string> Errors;
-
-private:
-    Log::HookId _hook;
-};
 
 // A decoded screenshot, read back with screen coordinates (origin bottom left).
 struct Picture {

@@ -16,6 +16,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace stage {
 namespace {
@@ -84,7 +86,8 @@ TEST(RendererTest, HeadlessDrawsOnlyForAScreenshot) {
         ui.scene.Frame(kDt);
     }
     EXPECT_EQ(ui.renderer.FramesDrawn(), 0u);
-    auto shot = std::filesystem::temp_directory_path() / "stage_render_tests" / "headless.png";
+    testsupport::TempFolder shots("stage-shots");
+    auto shot = shots / "headless.png";
     ASSERT_TRUE(ui.renderer.SaveScreenshot(shot));
     ASSERT_TRUE(ui.renderer.SaveScreenshot(shot));
     EXPECT_EQ(ui.renderer.FramesDrawn(), 1u) << "a second shot of an unchanged screen reuses it";
@@ -144,7 +147,7 @@ TEST_F(MissingResourceTest, SpritesLoadWithTheirNativeSizeOnceEach) {
 
 // A missing or undecodable sprite or font: one error naming it, nothing drawn, the run goes on.
 TEST_F(MissingResourceTest, OneErrorNamingThePathAndNothingDrawn) {
-    test::ErrorLog log;
+    testsupport::LogCapture log;
     UIScene ui({.Headless = true, .Width = 320, .Height = 180});
     SceneObject& canvas = *ui.scene.Find("Canvas");
     for (const char* path : {"Sprites/Nowhere", "Sprites/Broken", "Sprites/Nowhere"}) {
@@ -159,17 +162,18 @@ TEST_F(MissingResourceTest, OneErrorNamingThePathAndNothingDrawn) {
     ui.text->SetFontPath("Fonts/Nowhere");
     ui.text->SetText("unseen");
 
-    auto shot = std::filesystem::temp_directory_path() / "stage_render_tests" / "missing.png";
+    testsupport::TempFolder shots("stage-shots");
+    auto shot = shots / "missing.png";
     for (int i = 0; i < 3; ++i) {
         ui.scene.Frame(kDt);
         ui.renderer.DrawFrame();
     }
     ASSERT_TRUE(ui.renderer.SaveScreenshot(shot));
 
-    EXPECT_EQ(log.Mentioning("Sprites/Nowhere"), 1) << testing::PrintToString(log.Errors);
-    EXPECT_EQ(log.Mentioning("Sprites/Broken"), 1) << testing::PrintToString(log.Errors);
-    EXPECT_EQ(log.Mentioning("Fonts/Nowhere"), 1) << testing::PrintToString(log.Errors);
-    EXPECT_EQ(log.Errors.size(), 3u) << testing::PrintToString(log.Errors);
+    EXPECT_EQ(log.Mentioning(LogKind::Error, "Sprites/Nowhere"), 1) << log.All();
+    EXPECT_EQ(log.Mentioning(LogKind::Error, "Sprites/Broken"), 1) << log.All();
+    EXPECT_EQ(log.Mentioning(LogKind::Error, "Fonts/Nowhere"), 1) << log.All();
+    EXPECT_EQ(log.Errors().size(), 3u) << log.All();
     // Nothing but the camera's black background was drawn.
     test::Picture picture = test::Picture::Load(shot);
     auto [bounds, lit] = picture.Find([](const uint8_t* p) { return p[0] + p[1] + p[2] > 0; });

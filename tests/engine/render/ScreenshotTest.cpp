@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace stage {
 namespace {
@@ -43,9 +44,10 @@ protected:
     void SetUp() override { ResourcePath::SetRoot("tests/fixtures/render"); }
     void TearDown() override { ResourcePath::SetRoot("content"); }
 
-    static std::filesystem::path ShotPath(const char* name) {
-        return std::filesystem::temp_directory_path() / "stage_render_tests" / name;
-    }
+    std::filesystem::path ShotPath(const char* name) const { return _shots / name; }
+
+private:
+    testsupport::TempFolder _shots{"stage-shots"};
 };
 
 RectTransform& Place(SceneObject& object, Vec2 bottomLeft, Vec2 size) {

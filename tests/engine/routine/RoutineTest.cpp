@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
-#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -56,6 +56,11 @@ public:
         Note("throws.begin");
         co_await NextFrame();
         throw std::runtime_error("the story broke");
+    }
+    Routine DestroysItsHostThenThrows() {
+        co_await NextFrame();
+        GetScene().Destroy(Object());
+        throw std::runtime_error("the host is gone");
     }
     Routine Catches() {
         try {
@@ -190,30 +195,39 @@ TEST_F(RoutineTest, RoutineThatDestroysItsOwnHostEndsCleanly) {
 }
 
 TEST_F(RoutineTest, ExceptionReachesTheLogAsAnExceptionAndCanBeCaughtByTheParent) {
-    Log::SetEcho(false);
-    std::vector<std::pair<std::string, LogKind>> lines;
-    auto hook = Log::AddHook([&](std::string_view message, std::string_view, LogKind kind) {
-        lines.emplace_back(std::string(message), kind);
-    });
-
+    testsupport::LogCapture log;
     RoutineHandle failing = host.StartRoutine(host.Throws());
     host.StartRoutine(host.Catches());
+    scene.Frame(kDt);
+
+    EXPECT_FALSE(failing.IsRunning());
+    const std::vector<testsupport::LogCapture::Line> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Kind, LogKind::Exception);
+    EXPECT_EQ(lines[0].Message, "a routine of Host on 'Host' threw: the story broke");
+    EXPECT_THAT(TakeJournal(), ::testing::Contains("caught the story broke@1"));
+}
+
+// Destroying the host stops the routine inside its own step; what it throws next is not lost.
+TEST_F(RoutineTest, ExceptionAfterTheHostDestroyedItselfStillReachesTheLog) {
+    Log::SetEcho(false);
+    std::vector<std::string> lines;
+    auto hook = Log::AddHook(
+        [&](std::string_view message, std::string_view, LogKind) { lines.emplace_back(message); });
+    host.StartRoutine(host.DestroysItsHostThenThrows());
+    scene.Frame(kDt);
     scene.Frame(kDt);
     Log::RemoveHook(hook);
     Log::SetEcho(true);
 
-    EXPECT_FALSE(failing.IsRunning());
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].second, LogKind::Exception);
-    EXPECT_THAT(lines[0].first, ::testing::HasSubstr("the story broke"));
-    EXPECT_THAT(TakeJournal(), ::testing::Contains("caught the story broke@1"));
+    EXPECT_THAT(lines, ElementsAre("a routine of a destroyed behaviour threw: the host is gone"));
+    EXPECT_EQ(scene.GetScheduler().LiveCount(), 0u);
 }
 
 TEST_F(RoutineTest, StartingOnAnInactiveObjectIsAnErrorAndRunsNothing) {
-    Log::SetEcho(false);
+    testsupport::LogCapture quiet;
     host.Object().SetActive(false);
     RoutineHandle handle = host.StartRoutine(host.Frames(1));
-    Log::SetEcho(true);
     EXPECT_FALSE(handle.IsRunning());
     EXPECT_TRUE(TakeJournal().empty());
 }

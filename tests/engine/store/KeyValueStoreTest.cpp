@@ -1,4 +1,6 @@
 #include "engine/store/KeyValueStore.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,63 +11,27 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/engine/store/StoreTestSupport.h"
 
 namespace {
 
 using namespace stage;
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using storetest::ReadBytes;
 
 void WriteFile(const fs::path& path, std::string_view text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A fresh folder per test, and the log lines written while the test runs.
-class KeyValueStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stage-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _folder = pattern;
-        Log::SetEcho(false);
-        _hook = Log::AddHook([this](std::string_view message, std::string_view, LogKind kind) {
-            _lines.push_back({kind, std::string(message)});
-        });
-    }
-    void TearDown() override {
-        Log::RemoveHook(_hook);
-        Log::SetEcho(true);
-        fs::remove_all(_folder);
-    }
-
-    fs::path File(std::string_view name = "save.db") const { return _folder / name; }
-
-    std::unique_ptr<KeyValueStore> OpenOrFail(const fs::path& path) {
-        StoreOpenResult opened = KeyValueStore::Open(path);
-        EXPECT_TRUE(opened.Store) << opened.Error;
-        return std::move(opened.Store);
-    }
-
-    int CountLines(LogKind kind) const {
-        int count = 0;
-        for (const auto& line : _lines)
-            count += line.first == kind;
-        return count;
-    }
-
-    fs::path _folder;
-    std::vector<std::pair<LogKind, std::string>> _lines;
-    Log::HookId _hook = 0;
-};
+using KeyValueStoreTest = storetest::StoreTest;
 
 TEST_F(KeyValueStoreTest, SetGetHasDeleteAndOverwrite) {
     auto store = OpenOrFail(File());
@@ -84,7 +50,7 @@ TEST_F(KeyValueStoreTest, SetGetHasDeleteAndOverwrite) {
     EXPECT_EQ(store->Get("Save"), std::nullopt);
     EXPECT_TRUE(store->Delete("Save")) << "deleting a missing key is not an error";
     EXPECT_EQ(store->Get("Other"), "kept");
-    EXPECT_TRUE(_lines.empty());
+    EXPECT_TRUE(_log.Lines().empty()) << _log.All();
 }
 
 TEST_F(KeyValueStoreTest, ValuesAndKeysRoundTripByteForByteAcrossAReopen) {
@@ -121,12 +87,12 @@ TEST_F(KeyValueStoreTest, PlacesThatCannotHoldAStoreAreReportedByPath) {
         {File("folder.db"), "is a folder"},
     };
     for (const auto& c : cases) {
-        _lines.clear();
+        _log.Clear();
         StoreOpenResult opened = KeyValueStore::Open(c.Path);
         EXPECT_FALSE(opened.Store);
         EXPECT_NE(opened.Error.find(c.Path.string()), std::string::npos) << opened.Error;
         EXPECT_NE(opened.Error.find(c.Says), std::string::npos) << opened.Error;
-        ASSERT_EQ(CountLines(LogKind::Error), 1);
+        ASSERT_EQ(_log.Count(LogKind::Error), 1);
     }
 }
 
@@ -137,7 +103,7 @@ std::string DamagedDatabase(const fs::path& scratch) {
         for (int i = 0; i < 50; ++i)
             store->Set("key" + std::to_string(i), std::string(200, 'v'));
     }
-    std::string bytes = ReadFile(scratch);
+    std::string bytes = ReadBytes(scratch);
     for (size_t i = 4096; i < 4096 + 64 && i < bytes.size(); ++i)
         bytes[i] = char(0x5a);
     return bytes;
@@ -151,26 +117,150 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsNeverOverwritten) {
         fs::path path = File("unreadable.db");
         fs::remove(path);
         WriteFile(path, content);
-        _lines.clear();
+        _log.Clear();
         StoreOpenResult refused = KeyValueStore::Open(path);
         EXPECT_FALSE(refused.Store);
         EXPECT_NE(refused.Error.find(path.string()), std::string::npos) << refused.Error;
         EXPECT_NE(refused.Error.find("not a readable database"), std::string::npos)
             << refused.Error;
-        EXPECT_EQ(ReadFile(path), content);
+        EXPECT_EQ(ReadBytes(path), content);
         EXPECT_EQ(CountLines(LogKind::Error), 1);
 
         // Set aside: the old bytes are kept beside it and a fresh store works.
-        _lines.clear();
+        _log.Clear();
         StoreOpenResult fresh = KeyValueStore::Open(path, UnreadableFile::SetAside);
         ASSERT_TRUE(fresh.Store) << fresh.Error;
-        EXPECT_EQ(ReadFile(path.string() + ".unreadable"), content);
+        EXPECT_EQ(ReadBytes(path.string() + ".unreadable"), content);
         EXPECT_EQ(CountLines(LogKind::Warning), 1);
-        EXPECT_NE(_lines.at(0).second.find(".unreadable"), std::string::npos);
+        EXPECT_NE(_log.Lines().at(0).Message.find(".unreadable"), std::string::npos);
         EXPECT_TRUE(fresh.Store->Set("Save", "new"));
         fresh.Store.reset();
         fs::remove(path.string() + ".unreadable");
     }
+}
+
+// Databases of other programs, and our table's name in another shape, are refused without a
+// byte changing and without a file appearing beside them: nothing is created, converted to a
+// write-ahead log or set aside.
+TEST_F(KeyValueStoreTest, ADatabaseThatIsNotOursIsRefusedUntouched) {
+    const struct {
+        const char* Sql;
+        const char* Says;
+    } cases[] = {
+        {"CREATE TABLE users (id INTEGER PRIMARY KEY, name TEXT);"
+         "INSERT INTO users VALUES (1, 'Ada');",
+         "it holds table users"},
+        {"PRAGMA journal_mode=WAL; CREATE TABLE notes (body TEXT);"
+         "INSERT INTO notes VALUES ('keep');",
+         "it holds table notes"},
+        {"CREATE TABLE entries (key TEXT, value BLOB, changed INTEGER);"
+         "INSERT INTO entries VALUES ('Save', x'00', 1);",
+         "its table 'entries' is not shaped as a key-value store's"},
+        {"CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+         "CREATE TABLE extra (x);",
+         "it holds table entries, table extra, index sqlite_autoindex_entries_1"},
+        {"PRAGMA application_id=1234;"
+         "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);",
+         "its application id is 0x000004D2"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        fs::path path = File(Str("other", n++, ".db"));
+        {
+            storetest::OtherProgram other(path);
+            ASSERT_TRUE(other.Run(c.Sql)) << "the sqlite3 shell is needed";
+        }
+        const std::string bytes = ReadBytes(path);
+        const std::set<std::string> files = storetest::FilesIn(_folder.Path());
+
+        _log.Clear();
+        StoreOpenResult refused = KeyValueStore::Open(path, UnreadableFile::SetAside);
+        EXPECT_FALSE(refused.Store);
+        EXPECT_EQ(refused.Problem, StoreProblem::NotOurs);
+        EXPECT_NE(refused.Error.find(path.string()), std::string::npos) << refused.Error;
+        EXPECT_NE(refused.Error.find("another program's database"), std::string::npos)
+            << refused.Error;
+        EXPECT_NE(refused.Error.find(c.Says), std::string::npos) << refused.Error;
+        EXPECT_NE(refused.Error.find("left as it is"), std::string::npos) << refused.Error;
+        EXPECT_EQ(CountLines(LogKind::Error), 1);
+        EXPECT_EQ(ReadBytes(path), bytes);
+        EXPECT_EQ(storetest::FilesIn(_folder.Path()), files);
+    }
+}
+
+// Ours: a new file, an empty one, and a store written before the mark existed (exactly our table
+// and no mark). Opening and reading change nothing; the first write marks the file.
+TEST_F(KeyValueStoreTest, OurFilesAreMarkedByTheirFirstWriteAndNotBefore) {
+    const struct {
+        const char* Name;
+        const char* Sql;  // none: no file; empty: a file of no bytes
+        std::optional<std::string> Held;
+    } cases[] = {
+        {"new", nullptr, std::nullopt},
+        {"empty", "", std::nullopt},
+        {"unmarked",
+         "PRAGMA journal_mode=WAL;"
+         "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+         "INSERT INTO entries VALUES ('Save', 'kept');",
+         "kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::path path = File(Str(c.Name, ".db"));
+        if (c.Sql && !*c.Sql) WriteFile(path, "");
+        if (c.Sql && *c.Sql) {
+            storetest::OtherProgram other(path);
+            ASSERT_TRUE(other.Run(c.Sql));
+        }
+        const std::string before = ReadBytes(path);
+        {
+            auto store = OpenOrFail(path);
+            ASSERT_TRUE(store);
+            EXPECT_EQ(store->Get("Save"), c.Held);
+        }
+        EXPECT_EQ(ReadBytes(path), before) << "opening and reading changed the file";
+
+        {
+            auto store = OpenOrFail(path);
+            ASSERT_TRUE(store && store->Set("New", "value"));
+        }
+        storetest::OtherProgram other(path);
+        std::vector<std::string> printed;
+        ASSERT_TRUE(
+            other.Run("PRAGMA application_id; SELECT key FROM entries ORDER BY key;", &printed));
+        std::vector<std::string> expected = {std::to_string(KeyValueStore::ApplicationId)};
+        expected.push_back("New");
+        if (c.Held) expected.push_back("Save");
+        EXPECT_EQ(printed, expected);
+    }
+    EXPECT_TRUE(_log.Lines().empty()) << _log.All();
+}
+
+// A folder the process cannot write: the store reads what the file holds and refuses every
+// write, and the file keeps its bytes. In a child process that cannot write the folder.
+TEST_F(KeyValueStoreTest, AReadOnlyFolderGivesAStoreThatReadsAndRefusesWrites) {
+    fs::path folder = File("read-only");
+    fs::create_directories(folder);
+    fs::path path = folder / "save.db";
+    {
+        auto store = OpenOrFail(path);
+        ASSERT_TRUE(store && store->Set("Save", "kept"));
+    }
+    const std::string bytes = ReadBytes(path);
+    int status = storetest::InChildThatCannotWrite(folder, [&] {
+        StoreOpenResult opened = KeyValueStore::Open(path);
+        if (!opened.Store) return 10;
+        if (!opened.Store->IsReadOnly()) return 11;
+        if (opened.Store->Get("Save") != "kept") return 12;
+        StoreStatus write = opened.Store->Set("Save", "new");
+        if (write.Ok() || write.Problem != StoreProblem::ReadOnly) return 13;
+        if (write.Error.find("read-only") == std::string::npos) return 14;
+        return 0;
+    });
+    if (status == storetest::kNoUnprivilegedUser) GTEST_SKIP() << "no user without write access";
+    EXPECT_EQ(status, 0) << "10: no store, 11: not read-only, 12: not read, 13/14: the write";
+    EXPECT_EQ(ReadBytes(path), bytes);
 }
 
 // In a child process, because the file-size limit holds for the whole process.
@@ -265,7 +355,7 @@ TEST_F(KeyValueStoreTest, AWriterKilledAtAnyMomentLeavesACompleteCommittedRecord
         long n = ParseRecord(*stored);
         EXPECT_GE(n, acknowledged) << "round " << round << ": a committed write was lost";
     }
-    EXPECT_TRUE(_lines.empty()) << _lines.front().second;
+    EXPECT_TRUE(_log.Lines().empty()) << _log.All();
 }
 
 TEST(StoreInMemoryTest, WorksWithoutAFile) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -230,22 +232,30 @@ TEST_F(TweenTest, CompletionActionsCanStartAndKillTweens) {
     EXPECT_FLOAT_EQ(second, 1);
 }
 
-TEST_F(TweenTest, AThrowingSetterEndsItsTweenAndIsLogged) {
-    Log::SetEcho(false);
-    int exceptions = 0;
-    Log::HookId hook = Log::AddHook([&](std::string_view, std::string_view, LogKind kind) {
-        if (kind == LogKind::Exception) ++exceptions;
-    });
+TEST_F(TweenTest, AThrowingSetterEndsItsTweenAndAThrowingActionIsLogged) {
+    testsupport::LogCapture log;
     TweenDef def = Def(1, 1);
     def.Setter = [](float) { throw std::runtime_error("broken"); };
     TweenHandle handle = Tween::To(std::move(def));
     TweenHandle fine = Tween::To(Def(1, 1));
+    // Whatever a completion action throws, the tweens after it still advance.
+    TweenDef action = Def(1, 0.1f);
+    action.Target = &scene.CreateObject("Lamp");
+    action.OnComplete = [] { throw 3; };
+    Tween::To(std::move(action));
+    float after = 0;
+    TweenDef later = Def(1, 1);
+    later.Setter = [&after](float v) { after = v; };
+    Tween::To(std::move(later));
     Frames(2);
-    Log::RemoveHook(hook);
-    Log::SetEcho(true);
-    EXPECT_EQ(exceptions, 1);
+    EXPECT_EQ(log.Messages({LogKind::Exception}),
+              (std::vector<std::string>{
+                  "a tween's getter or setter threw: broken",
+                  "a tween's completion action on 'Lamp' threw an exception that is "
+                  "not a std::exception"}));
     EXPECT_FALSE(handle.IsActive());
     EXPECT_TRUE(fine.IsActive());
+    EXPECT_GT(after, 0);
 }
 
 TEST(EaseTest, EveryCurveRunsFromZeroToOne) {

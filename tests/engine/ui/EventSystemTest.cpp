@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "tests/engine/ui/UITestScene.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -98,24 +99,23 @@ TEST_F(EventSystemTest, DisabledOrSkippedGraphicsAreNotPressed) {
 }
 
 TEST_F(EventSystemTest, AThrowingReactionIsLoggedAndTheFrameGoesOn) {
-    class Thrower : public Behaviour, public IPointerDownHandler {
+    class Thrower : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
         STAGE_BEHAVIOUR(Thrower, Behaviour)
     public:
         void OnPointerDown(const PointerEventData&) override { throw std::runtime_error("no"); }
+        void OnPointerUp(const PointerEventData&) override { throw 0; }
     };
     SceneObject& object = world.Add("Bad", {960, 540}, {200, 200});
     object.AddBehaviour<Thrower>();
     object.AddBehaviour<Recorder>(journal);
-    Log::SetEcho(false);
-    int exceptions = 0;
-    auto hook = Log::AddHook([&](std::string_view, std::string_view, LogKind kind) {
-        exceptions += kind == LogKind::Exception;
-    });
+    testsupport::LogCapture log;
     world.Play("0.05 tap 960 540\n");
     world.Frames(3);
-    Log::RemoveHook(hook);
-    Log::SetEcho(true);
-    EXPECT_EQ(exceptions, 1);
+    const std::string path = object.Path();
+    EXPECT_EQ(log.Messages({LogKind::Exception}),
+              (std::vector<std::string>{"OnPointerDown of Thrower on '" + path + "' threw: no",
+                                        "OnPointerUp of Thrower on '" + path +
+                                            "' threw an exception that is not a std::exception"}));
     EXPECT_EQ(journal, (Journal{"Bad.down@960", "Bad.up@960", "Bad.click@960"}));
 }
 
