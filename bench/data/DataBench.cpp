@@ -42,16 +42,19 @@ public:
         STAGE_FIELD(NeedClick);
     }
 };
+STAGE_REGISTER(Line);
 
 struct Node {
     std::vector<std::shared_ptr<IContent>> Contents;
     STAGE_RECORD(Node) { STAGE_FIELD(Contents); }
 };
+STAGE_REGISTER(Node);
 
 struct Section {
     std::vector<Node> Nodes;
     STAGE_RECORD(Section) { STAGE_FIELD(Nodes); }
 };
+STAGE_REGISTER(Section);
 
 class Mover : public stage::Behaviour {
     STAGE_BEHAVIOUR(Mover, stage::Behaviour)
@@ -65,6 +68,7 @@ public:
         STAGE_FIELD(Target);
     }
 };
+STAGE_REGISTER(Mover);
 
 // A section of 40 nodes of 5 lines each.
 std::string SectionText() {

@@ -9,6 +9,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GroupAlpha.h"
 
+STAGE_REGISTER(stage::Animator);
+
 namespace stage {
 
 namespace {

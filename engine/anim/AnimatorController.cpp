@@ -8,6 +8,15 @@
 #include "engine/data/Json.h"
 #include "engine/data/Lint.h"
 
+STAGE_REGISTER(stage::AnimKey);
+STAGE_REGISTER(stage::AnimTrack);
+STAGE_REGISTER(stage::AnimClip);
+STAGE_REGISTER(stage::AnimParameter);
+STAGE_REGISTER(stage::AnimCondition);
+STAGE_REGISTER(stage::AnimTransition);
+STAGE_REGISTER(stage::AnimState);
+STAGE_REGISTER(stage::AnimatorController);
+
 namespace stage {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "engine/audio/Audio.h"
 
+STAGE_REGISTER(stage::AudioListener);
+
 namespace stage {
 
 void AudioListener::OnEnable() {

@@ -5,6 +5,11 @@
 
 #include "engine/core/Log.h"
 
+STAGE_REGISTER(stage::AudioMixerGroupDef);
+STAGE_REGISTER(stage::AudioMixerParameterDef);
+STAGE_REGISTER(stage::AudioMixer);
+STAGE_REGISTER(stage::AudioMixerGroupRef);
+
 namespace stage {
 
 float DecibelsToGain(float decibels) {

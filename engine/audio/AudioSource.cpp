@@ -12,6 +12,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
+STAGE_REGISTER(stage::AudioSource);
+
 namespace stage {
 
 namespace {

@@ -4,7 +4,7 @@
 // order, and gets from that list its JSON reader and writer, a member-wise copy, a walk over its
 // values (lint) and its JSON Schema.
 //
-//     struct CharaSprite {
+//     struct CharaSprite {                           // CharaSprite.h
 //         stage::Vec2 TextureSize;
 //         EExpression Express = EExpression::Normal;
 //         stage::AssetRef<stage::Sprite> Sprite;
@@ -16,11 +16,31 @@
 //         }
 //     };
 //
+//     STAGE_REGISTER(CharaSprite);                   // CharaSprite.cpp, once per program
+//
 // Classes that can stand where an interface is expected list it after their name:
 // `STAGE_RECORD(DialogueContent, IContent)`. A listed base that is itself a record lends its
 // fields, which come first. Behaviours use the same macro (after STAGE_BEHAVIOUR) and can then
 // be named by "$type" in templates. The macro leaves the class body in `public:`.
 //
+// Registering a class. STAGE_RECORD only declares the class's entry in the registry
+// (`StageClass()`). Building the entry instantiates a reader, writer, copy, walk and schema for
+// every field, the costly part of compiling a record, so it happens in one translation unit: the
+// one with `STAGE_REGISTER(Class)`. Write it once per class at namespace scope, outside any
+// function, in the .cpp named after the header (a test record: in the test .cpp that defines
+// it), with the class's name as seen from there: `STAGE_REGISTER(Novels::DialogueContent)` at
+// global scope, `STAGE_REGISTER(GlobalConfig::NovelsCharaData)` for a nested class, plain
+// `STAGE_REGISTER(Probe)` right after a class in the anonymous namespace of a test file. It
+// defines `StageClass()` and a registrar that calls it at start-up, so that "$type" names find
+// the class before any content is read.
+// - Every object file that includes the header holds the address of `StageClass()` (a constant:
+//   no code runs for it), so a program that compiles the header in also links the registration,
+//   even from a static library and even when only content names the class.
+// - So forgetting STAGE_REGISTER is a link error naming the class in every program that includes
+//   its header: "undefined reference to `Class::StageClass()'"; writing it twice is a multiple
+//   definition. A header-only record included by a library that does not link the header's own
+//   folder has its registration compiled into the lowest library that includes it.
+
 // JSON forms: numbers and strings as themselves; an enum by name (or by number); Vec2 [x, y];
 // Vec3 [x, y, z] (z may be left out); Color [r, g, b, a] in 0..1 (a may be left out) or
 // "#rrggbb" / "#rrggbbaa"; a list as an array; a map as an object (enum keys by name); a record
@@ -401,9 +421,13 @@ public:
 // The registry of record and behaviour classes by simple name.
 class Records {
 public:
-    // Registers T (once) and returns what is known of it. STAGE_RECORD calls it at start-up.
+    // What is known of T, built (once) by its STAGE_REGISTER. Cheap to instantiate: a call of
+    // the class's declared StageClass().
     template <typename T>
-    static const ClassInfo& Of();
+    static const ClassInfo& Of() {
+        static_assert(IsRecord<T>, "this class must declare its own STAGE_RECORD");
+        return T::StageClass();
+    }
 
     static const ClassInfo* Find(std::string_view name);
     static const ClassInfo* Find(std::type_index type);
@@ -416,9 +440,12 @@ public:
     // The concrete classes that can stand for `key`.
     static std::vector<const ClassInfo*> Implementing(const void* key);
 
-private:
+    // Builds T's entry from its field list and adds it; for STAGE_REGISTER only, which calls it
+    // once. Instantiates the codec of every field of T and of its record bases.
     template <typename T>
     static const ClassInfo& Build();
+
+private:
     template <typename T, typename... Bases>
     static void AddBases(ClassInfo& info, FieldList<T>& fields, TypeList<Bases...>);
     template <typename T, typename B>
@@ -430,9 +457,12 @@ private:
     static const ClassInfo& Add(std::unique_ptr<ClassInfo> info);
 };
 
-template <typename T>
-struct RecordRegistrar {
-    RecordRegistrar() { Records::Of<T>(); }
+// Defined by STAGE_REGISTER: asks for its class's entry during static initialisation, which
+// builds and adds it. The entry itself is built on first use (a function-local static), so a
+// registrar that runs before its base's, or code that runs before any, still finds it whole.
+class ClassRegistrar {
+public:
+    explicit ClassRegistrar(const ClassInfo& (*stageClass)()) { stageClass(); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -465,15 +495,35 @@ std::shared_ptr<T> Clone(const T& original);
 
 }  // namespace stage
 
-// Declares a record or behaviour class and opens the body that lists its fields.
-#define STAGE_RECORD(Self, ...)                                                \
-public:                                                                        \
-    using StageRecordSelf = Self;                                              \
-    using StageRecordBases = ::stage::TypeList<__VA_ARGS__>;                   \
-    static constexpr std::string_view StageRecordName = #Self;                 \
-    inline static const ::stage::RecordRegistrar<Self> StageRecordRegistrar{}; \
-    template <typename StageFieldsT>                                           \
+// Declares a record or behaviour class and opens the body that lists its fields. Its registry
+// entry and registrar are declared here and defined by STAGE_REGISTER (see the top of this file).
+// The anchor is constant data kept in every object file ([[gnu::used]]) so that the linker must
+// find the definition: it is what makes a missing STAGE_REGISTER a link error, and what pulls the
+// registration out of a static library.
+#define STAGE_RECORD(Self, ...)                                                         \
+public:                                                                                 \
+    using StageRecordSelf = Self;                                                       \
+    using StageRecordBases = ::stage::TypeList<__VA_ARGS__>;                            \
+    static constexpr std::string_view StageRecordName = #Self;                          \
+    static const ::stage::ClassInfo& StageClass();                                      \
+    static const ::stage::ClassRegistrar StageClassRegistrar;                           \
+    [[gnu::used]] inline static const ::stage::ClassInfo& (*const StageClassAnchor)() = \
+        &Self::StageClass;                                                              \
+    template <typename StageFieldsT>                                                    \
     static void StageDescribe([[maybe_unused]] StageFieldsT& stageFields)
+
+// Registers a class that declares STAGE_RECORD: once per program, at namespace scope, in the
+// class's own .cpp. `Class` is its name as seen from where the macro stands (qualified as
+// needed). The registrar is written `ClassRegistrar const Class::...` so that a `Class` written
+// with a leading "::" is not read as a member of ClassRegistrar.
+#define STAGE_REGISTER(Class)                                                     \
+    auto Class::StageClass()->const ::stage::ClassInfo& {                         \
+        static const ::stage::ClassInfo& info = ::stage::Records::Build<Class>(); \
+        return info;                                                              \
+    }                                                                             \
+    ::stage::ClassRegistrar const Class::StageClassRegistrar {                    \
+        &Class::StageClass                                                        \
+    }
 
 // One field, by member name; the JSON key is the member's name.
 #define STAGE_FIELD(Member) stageFields.Field(#Member, &StageRecordSelf::Member)

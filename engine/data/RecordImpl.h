@@ -10,13 +10,6 @@ namespace stage {
 // file is not a clean document of that class.
 std::shared_ptr<void> LoadConfigFile(const ClassInfo& expected, const AssetFile& file);
 
-template <typename T>
-const ClassInfo& Records::Of() {
-    static_assert(IsRecord<T>, "this class must declare its own STAGE_RECORD");
-    static const ClassInfo& info = Build<T>();
-    return info;
-}
-
 template <typename T, typename B>
 void Records::DescribeWithBases(FieldList<T>& fields) {
     if constexpr (IsRecord<B>) {

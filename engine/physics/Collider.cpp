@@ -7,6 +7,10 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics3D.h"
 
+STAGE_REGISTER(stage::Collider);
+STAGE_REGISTER(stage::BoxCollider);
+STAGE_REGISTER(stage::SphereCollider);
+
 namespace stage {
 
 namespace {

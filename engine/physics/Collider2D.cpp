@@ -7,6 +7,10 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
+STAGE_REGISTER(stage::Collider2D);
+STAGE_REGISTER(stage::BoxCollider2D);
+STAGE_REGISTER(stage::CircleCollider2D);
+
 namespace stage {
 
 void Collider2D::OnEnable() {

@@ -5,6 +5,8 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics2D.h"
 
+STAGE_REGISTER(stage::Rigidbody2D);
+
 namespace stage {
 
 namespace {

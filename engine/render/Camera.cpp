@@ -6,6 +6,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Renderer.h"
 
+STAGE_REGISTER(stage::Camera);
+
 namespace stage {
 
 namespace {

@@ -6,6 +6,8 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 
+STAGE_REGISTER(stage::CameraRig);
+
 namespace stage {
 
 namespace {

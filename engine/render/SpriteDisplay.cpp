@@ -4,6 +4,8 @@
 
 #include "engine/core/Scene.h"
 
+STAGE_REGISTER(stage::SpriteDisplay);
+
 namespace stage {
 
 void SpriteDisplay::SetSprite(AssetRef<Sprite> sprite) {

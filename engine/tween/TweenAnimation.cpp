@@ -8,6 +8,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GroupAlpha.h"
 
+STAGE_REGISTER(stage::TweenAnimation);
+
 namespace stage {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "engine/core/SceneObject.h"
 
+STAGE_REGISTER(stage::Button);
+
 namespace stage {
 
 void Button::Awake() {

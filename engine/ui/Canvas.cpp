@@ -7,6 +7,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/UITree.h"
 
+STAGE_REGISTER(stage::Canvas);
+
 namespace stage {
 
 void Canvas::Awake() {

@@ -6,6 +6,8 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
+STAGE_REGISTER(stage::Graphic);
+
 namespace stage {
 
 void Graphic::SetColor(Color color) {

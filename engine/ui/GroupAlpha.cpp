@@ -3,6 +3,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
+STAGE_REGISTER(stage::GroupAlpha);
+
 namespace stage {
 
 void GroupAlpha::SetAlpha(float alpha) {

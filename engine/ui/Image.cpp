@@ -4,6 +4,8 @@
 #include "engine/render/Painter.h"
 #include "engine/ui/RectTransform.h"
 
+STAGE_REGISTER(stage::Image);
+
 namespace stage {
 
 void Image::SetSprite(AssetRef<Sprite> sprite) {

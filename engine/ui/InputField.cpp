@@ -4,6 +4,8 @@
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 
+STAGE_REGISTER(stage::InputField);
+
 namespace stage {
 
 namespace {

@@ -7,6 +7,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 
+STAGE_REGISTER(stage::RectTransform);
+
 namespace stage {
 
 namespace {

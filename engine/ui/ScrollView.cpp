@@ -6,6 +6,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
+STAGE_REGISTER(stage::ScrollView);
+
 namespace stage {
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "engine/core/SceneObject.h"
 
+STAGE_REGISTER(stage::Slider);
+
 namespace stage {
 
 void Slider::Awake() {

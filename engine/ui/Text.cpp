@@ -7,6 +7,8 @@
 #include "engine/render/Painter.h"
 #include "engine/ui/RectTransform.h"
 
+STAGE_REGISTER(stage::Text);
+
 namespace stage {
 
 Text::Text() = default;

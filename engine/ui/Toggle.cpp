@@ -2,6 +2,8 @@
 
 #include "engine/core/Scene.h"
 
+STAGE_REGISTER(stage::Toggle);
+
 namespace stage {
 
 void Toggle::Awake() {

@@ -3,6 +3,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Toggle.h"
 
+STAGE_REGISTER(stage::SetActiveReaction);
+STAGE_REGISTER(stage::SetToggleReaction);
+
 namespace stage {
 
 void RunReactions(std::span<const std::shared_ptr<IUIReaction>> reactions) {

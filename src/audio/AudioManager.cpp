@@ -12,6 +12,8 @@
 #include "engine/core/Scene.h"
 #include "foundation/ObjectPool.h"
 
+STAGE_REGISTER(AudioManager);
+
 using stage::AudioClip;
 using stage::AudioSource;
 using stage::SceneObject;

@@ -14,6 +14,8 @@
 #include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
 
+STAGE_REGISTER(GameManager);
+
 namespace {
 
 // Instantiates a boot template, saying so when it does not load.

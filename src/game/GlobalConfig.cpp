@@ -2,6 +2,10 @@
 
 #include "engine/data/Config.h"
 
+STAGE_REGISTER(GlobalConfig::NovelsCharaData::CharaSprite);
+STAGE_REGISTER(GlobalConfig::NovelsCharaData);
+STAGE_REGISTER(GlobalConfig);
+
 GlobalConfig* GlobalConfig::Instance() {
     if (!_instance) Reload();
     return _instance.get();

@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/data/Json.h"
 
+STAGE_REGISTER(SaveConfig);
+
 std::string SaveConfig::ToJson() const {
     return stage::WriteJson(*this).dump();
 }

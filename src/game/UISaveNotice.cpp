@@ -6,6 +6,8 @@
 #include "engine/core/Scene.h"
 #include "game/SaveManager.h"
 
+STAGE_REGISTER(UISaveNotice);
+
 std::string UISaveNotice::Describe(stage::StoreHealth health) {
     std::string cause;
     switch (health.Problem) {

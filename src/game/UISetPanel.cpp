@@ -8,6 +8,8 @@
 #include "foundation/RequireInstance.h"
 #include "game/SaveManager.h"
 
+STAGE_REGISTER(UISetPanel);
+
 namespace {
 
 // Asked for at every use: Continue replaces the record as a whole.

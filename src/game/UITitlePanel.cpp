@@ -3,6 +3,8 @@
 #include "foundation/RequireInstance.h"
 #include "game/GameManager.h"
 
+STAGE_REGISTER(UITitlePanel);
+
 namespace {
 
 // Code bound earlier goes first, so that a panel made again never calls twice.

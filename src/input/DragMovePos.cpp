@@ -1,5 +1,7 @@
 #include "input/DragMovePos.h"
 
+STAGE_REGISTER(DragMovePos);
+
 void DragMovePos::Start() {
     _rect = Object().Get<stage::RectTransform>();
 }

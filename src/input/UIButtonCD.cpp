@@ -5,6 +5,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
+STAGE_REGISTER(UIButtonCD);
+
 void UIButtonCD::Start() {
     std::vector<stage::Graphic*> candidates;
     candidates.push_back(Object().Get<stage::Graphic>());

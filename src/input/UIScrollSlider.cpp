@@ -3,6 +3,8 @@
 #include "engine/core/SceneObject.h"
 #include "input/InputListenerManager.h"
 
+STAGE_REGISTER(UIScrollSlider);
+
 void UIScrollSlider::Start() {
     if (stage::ScrollView* view = Object().Get<stage::ScrollView>()) {
         _scroll_View = view;

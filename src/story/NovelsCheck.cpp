@@ -6,6 +6,10 @@
 #include "foundation/RequireInstance.h"
 #include "story/NovelsManager.h"
 
+STAGE_REGISTER(Novels::ClickConfireOver);
+STAGE_REGISTER(Novels::PlayableOver);
+STAGE_REGISTER(OverConditionSet);
+
 namespace Novels {
 
 bool ClickConfireOver::Check() const {

@@ -2,6 +2,9 @@
 
 #include "engine/data/Config.h"
 
+STAGE_REGISTER(NovelsConfig::NovelsChapterData);
+STAGE_REGISTER(NovelsConfig);
+
 NovelsConfig* NovelsConfig::Instance() {
     return Shared().get();
 }

@@ -5,6 +5,12 @@
 #include "story/NovelsConfig.h"
 #include "story/NovelsNodeData.h"
 
+STAGE_REGISTER(Novels::BlackScreenContent);
+STAGE_REGISTER(Novels::DialogueContent);
+STAGE_REGISTER(Novels::EventContent);
+STAGE_REGISTER(Novels::SEAudioContent);
+STAGE_REGISTER(Novels::PopupContent);
+
 namespace Novels {
 
 std::vector<CharaShowData::EPosType> ClosedPositions(EClose close) {

@@ -10,6 +10,8 @@
 #include "story/NovelsConfig.h"
 #include "story/NovelsSectionData.h"
 
+STAGE_REGISTER(NovelsManager);
+
 void NovelsManager::Awake() {
     _instance = this;
     // FIXME: attach the timeline signal receiver to this object, so that timelines bound to the

@@ -4,6 +4,8 @@
 
 #include "foundation/RequireInstance.h"
 
+STAGE_REGISTER(Novels::NovelsNodeData);
+
 namespace Novels {
 
 stage::Routine NovelsNodeData::Run() const {

@@ -3,6 +3,9 @@
 #include "engine/core/Log.h"
 #include "game/Transcript.h"
 
+STAGE_REGISTER(Novels::SetNodeData);
+STAGE_REGISTER(Novels::NovelsSectionData);
+
 namespace Novels {
 
 stage::Routine SetNodeData::Run() const {

@@ -10,6 +10,16 @@
 #include "story_ui/UINovelsPanel.h"
 #include "story_ui/UIPopupWindow.h"
 
+STAGE_REGISTER(WaitStartGame);
+STAGE_REGISTER(LeaveTitle);
+STAGE_REGISTER(BackToTitle);
+STAGE_REGISTER(EnterTitlePanel);
+STAGE_REGISTER(BlackScreen);
+STAGE_REGISTER(CloseNovelsPanel);
+STAGE_REGISTER(PopupClose);
+STAGE_REGISTER(Delay);
+STAGE_REGISTER(AudioSet);
+
 // A command cannot do what it asks without the object that does it; a missing one is a broken
 // boot or test world, reported once (RequireInstance), and what needs it is passed.
 

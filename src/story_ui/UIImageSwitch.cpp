@@ -2,6 +2,8 @@
 
 #include "engine/ui/Button.h"
 
+STAGE_REGISTER(UIImageSwitch);
+
 void UIImageSwitch::Awake() {
     ActiveObj();
 }

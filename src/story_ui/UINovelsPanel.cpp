@@ -14,6 +14,8 @@
 #include "input/UIConfirmBlock.h"
 #include "story/NovelsManager.h"
 
+STAGE_REGISTER(UINovelsPanel);
+
 using stage::Ref;
 using stage::Routine;
 using stage::Seconds;

@@ -4,6 +4,8 @@
 #include "engine/data/CloneObject.h"
 #include "foundation/GameHelper.h"
 
+STAGE_REGISTER(UIPopupWindow);
+
 stage::Routine UIPopupWindow::Open(PopupWindowData data) {
     UIWindowElement* window = CreateWindow();
     if (!window) co_return;

@@ -2,6 +2,8 @@
 
 #include "engine/ui/RectTransform.h"
 
+STAGE_REGISTER(UIWindowElement);
+
 stage::Routine UIWindowElement::FreshView(PopupWindowData data) {
     if (Image_Content) Image_Content->SetSprite(data.ShowSprite);
     stage::RectTransform* rect = Object().Get<stage::RectTransform>();

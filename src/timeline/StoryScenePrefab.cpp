@@ -1,1 +1,3 @@
 #include "timeline/StoryScenePrefab.h"
+
+STAGE_REGISTER(StoryScenePrefab);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 extern char** environ;
 
 namespace {
@@ -74,18 +76,8 @@ Outcome RunNovels(const std::vector<std::string>& args, const std::vector<std::s
 
 class MainTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::path(testing::TempDir()) /
-                 ("novels-main-" + std::to_string(getpid()) + "-" + info->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::filesystem::path Write(const char* name, std::string_view text) {
-        std::ofstream(folder / name, std::ios::binary) << text;
-        return folder / name;
+        return folder.Write(name, text);
     }
 
     // A short scripted headless run with its own save, and then `extra`.
@@ -99,7 +91,7 @@ protected:
         return args;
     }
 
-    std::filesystem::path folder;
+    testsupport::TempFolder folder{"novels-main"};
 };
 
 // Input that is not what the program takes is refused before the run starts, with status 2 and

@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
-#include "engine/data/Assets.h"
 #include "engine/data/Record.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/data/Template.h"
 #include "foundation/GameHelper.h"
 #include "foundation/UIRoot.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -40,6 +39,7 @@ private:
         }
     }
 };
+STAGE_REGISTER(Ticker);
 
 struct Settings {
     int Speed = 1;
@@ -50,20 +50,14 @@ struct Settings {
         STAGE_FIELD(Names);
     }
 };
+STAGE_REGISTER(Settings);
 
 class GameHelperTest : public testing::Test {
 protected:
-    void SetUp() override {
-        stage::ResourcePath::SetRoot("tests/foundation/fixtures/content");
-        stage::Assets::ClearCache();
-        Ticker::Awakened = 0;
-    }
-    void TearDown() override {
-        stage::Assets::ClearCache();
-        stage::ResourcePath::SetRoot("content");
-    }
+    void SetUp() override { Ticker::Awakened = 0; }
 
     testsupport::LogCapture log;
+    testsupport::ScopedResourceRoot fixtures{"tests/foundation/fixtures/content"};
     stage::Scene scene;
 };
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "foundation/MonoSingleton.h"
 #include "foundation/Singleton.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -22,26 +22,12 @@ namespace harbour {
 class TideTable : public Singleton<TideTable> {};
 }  // namespace harbour
 
-// The log's errors while the test runs.
+// The log, captured while the test runs; the plain singleton is dropped after each test.
 class RequireInstanceTest : public testing::Test {
 protected:
-    void SetUp() override {
-        stage::Log::SetEcho(false);
-        _hook = stage::Log::AddHook(
-            [this](std::string_view message, std::string_view, stage::LogKind kind) {
-                if (kind == stage::LogKind::Error) errors.emplace_back(message);
-            });
-    }
-    void TearDown() override {
-        stage::Log::RemoveHook(_hook);
-        stage::Log::SetEcho(true);
-        harbour::TideTable::DestroyInstance();
-    }
+    void TearDown() override { harbour::TideTable::DestroyInstance(); }
 
-    std::vector<std::string> errors;
-
-private:
-    stage::Log::HookId _hook = 0;
+    testsupport::LogCapture log;
 };
 
 TEST_F(RequireInstanceTest, GivesTheInstanceThatIsThereAndSaysNothing) {
@@ -51,7 +37,7 @@ TEST_F(RequireInstanceTest, GivesTheInstanceThatIsThereAndSaysNothing) {
 
     EXPECT_EQ(RequireInstance<Lantern>("Keeper"), &lantern);
     EXPECT_EQ(RequireInstance<harbour::TideTable>("Keeper"), table);
-    EXPECT_THAT(errors, testing::IsEmpty());
+    EXPECT_THAT(log.Errors(), testing::IsEmpty());
 }
 
 // Asked every frame, a missing collaborator is reported once per asker, naming both; what is
@@ -63,18 +49,19 @@ TEST_F(RequireInstanceTest, AMissingOneIsReportedOncePerAskerNamingWhatAndWho) {
         EXPECT_EQ(RequireInstance<Lantern>("DialogueContent"), nullptr);
         EXPECT_EQ(RequireInstance<harbour::TideTable>("BlackScreen"), nullptr);
     }
-    EXPECT_THAT(errors, testing::ElementsAre(
-                            testing::AllOf(testing::StartsWith("BlackScreen needs the Lantern "),
-                                           testing::HasSubstr("said once per run")),
-                            testing::StartsWith("DialogueContent needs the Lantern "),
-                            testing::StartsWith("BlackScreen needs the TideTable ")));
+    EXPECT_THAT(
+        log.Errors(),
+        testing::ElementsAre(testing::AllOf(testing::StartsWith("BlackScreen needs the Lantern "),
+                                            testing::HasSubstr("said once per run")),
+                             testing::StartsWith("DialogueContent needs the Lantern "),
+                             testing::StartsWith("BlackScreen needs the TideTable ")));
 
     // Found again, then lost again within the same run: still said once.
     Lantern& lantern = scene.CreateObject("Lantern").AddBehaviour<Lantern>();
     EXPECT_EQ(RequireInstance<Lantern>("BlackScreen"), &lantern);
     scene.Destroy(lantern.Object());
     EXPECT_EQ(RequireInstance<Lantern>("BlackScreen"), nullptr);
-    EXPECT_EQ(errors.size(), 3u);
+    EXPECT_EQ(log.Errors().size(), 3u);
 }
 
 // A run is one scene: a new world says it again, and so does a program without a scene, once.
@@ -90,9 +77,10 @@ TEST_F(RequireInstanceTest, EachRunReportsAfresh) {
     }
     RequireInstance<harbour::TideTable>("a test without a scene");
     RequireInstance<harbour::TideTable>("a test without a scene");
-    EXPECT_THAT(errors, testing::ElementsAre(testing::StartsWith("LeaveTitle needs the Lantern"),
-                                             testing::StartsWith("LeaveTitle needs the Lantern"),
-                                             testing::StartsWith("a test without a scene needs")));
+    EXPECT_THAT(log.Errors(),
+                testing::ElementsAre(testing::StartsWith("LeaveTitle needs the Lantern"),
+                                     testing::StartsWith("LeaveTitle needs the Lantern"),
+                                     testing::StartsWith("a test without a scene needs")));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ struct Chapter {
     std::vector<std::string> Sections;
     STAGE_RECORD(Chapter) {}
 };
+STAGE_REGISTER(Chapter);
 
 struct MarkedStory {
     std::string Scene;
@@ -20,6 +21,7 @@ struct MarkedStory {
         STAGE_FIELD(Chapters).With(ResourcePathAttribute::Of<Chapter>());
     }
 };
+STAGE_REGISTER(MarkedStory);
 
 // What an editor reads from the schema: the asset's type and the kind it loads as.
 TEST(ResourcePathAttributeTest, SchemaNamesTheAssetTypeAndKind) {

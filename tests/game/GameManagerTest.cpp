@@ -326,8 +326,7 @@ TEST_F(GameManagerTest, TheBootStepsBuildAStandAloneStorySceneWithoutAGameManage
 TEST_F(GameManagerTest, MissingBootAssetsNamesEveryPathThatDoesNotLoadInBootOrder) {
     EXPECT_TRUE(GameManager::MissingBootAssets().empty());
 
-    stage::ResourcePath::SetRoot(folder.Path());
-    stage::Assets::ClearCache();
+    testsupport::ScopedResourceRoot empty(folder.Path());
     ResetSingletons();
     EXPECT_EQ(GameManager::MissingBootAssets(),
               (std::vector<std::string>{

@@ -36,11 +36,11 @@ TEST_F(GlobalConfigTest, GlobalConfigLoadsACopyWithItsPlacementsAndCommands) {
 }
 
 TEST_F(GlobalConfigTest, GlobalConfigThatDoesNotLoadIsTriedAgainOnTheNextAccess) {
-    stage::ResourcePath::SetRoot("tests/game/fixtures/empty");
-    stage::Assets::ClearCache();
-    EXPECT_EQ(GlobalConfig::Instance(), nullptr);
-    stage::ResourcePath::SetRoot("tests/game/fixtures/content");
-    stage::Assets::ClearCache();
+    {
+        testsupport::ScopedResourceRoot empty("tests/game/fixtures/empty");
+        EXPECT_EQ(GlobalConfig::Instance(), nullptr);
+    }
+    testsupport::ScopedResourceRoot content("tests/game/fixtures/content");
     EXPECT_NE(GlobalConfig::Instance(), nullptr);
 }
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -19,6 +19,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/SaveConfig.h"
 #include "tests/engine/store/StoreTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -52,20 +53,14 @@ struct GameRun {
 class SaveStoreTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(testing::TempDir()) / ("novels-store-" + std::to_string(getpid()));
-        fs::remove_all(folder);
         fs::create_directories(folder / "save");
-        fs::create_directories(folder / "run");
+        folder.Write("run/script.txt", kScript);
         // The run's own files are written by whoever runs the game.
-        chmod(folder.c_str(), 0755);
+        chmod(folder.Path().c_str(), 0755);
         chmod((folder / "run").c_str(), 0777);
-        database = folder / "save" / "save.db";
-        std::ofstream(folder / "run" / "script.txt") << kScript;
     }
-    void TearDown() override {
-        chmod((folder / "save").c_str(), 0755);
-        fs::remove_all(folder);
-    }
+    // A case may leave the save folder read-only; the folder goes with everything in it.
+    void TearDown() override { chmod((folder / "save").c_str(), 0755); }
 
     void StoreRecord() {
         auto store = stage::KeyValueStore::Open(database).Store;
@@ -103,7 +98,8 @@ protected:
         return run;
     }
 
-    fs::path folder, database;
+    testsupport::TempFolder folder{"novels-store"};
+    fs::path database = folder / "save" / "save.db";
 };
 
 // Each case: how the database is made, what holds it during the run, what the game says on

@@ -9,10 +9,9 @@
 #include <limits>
 #include <sstream>
 
-#include "engine/core/Log.h"
-
 #include "engine/core/Scene.h"
 #include "game/SaveConfig.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -172,12 +171,7 @@ TEST(TranscriptWriteTest, TheFirstLostLineIsOneErrorAndTheRunGoesOn) {
             scene.AddSystem<Transcript>(scene, std::move(stream), "the transcript run.jsonl");
         int heard = 0;
         transcript.AddObserver([&](const Transcript::Event&) { ++heard; });
-        std::vector<std::string> errors;
-        stage::Log::SetEcho(false);
-        const stage::Log::HookId hook = stage::Log::AddHook(
-            [&](std::string_view message, std::string_view, stage::LogKind kind) {
-                if (kind == stage::LogKind::Error) errors.emplace_back(message);
-            });
+        testsupport::LogCapture log;
 
         Transcript::Command("LeaveTitle");  // 63 bytes, as is the next
         Transcript::Command("ShowDialog");
@@ -185,8 +179,7 @@ TEST(TranscriptWriteTest, TheFirstLostLineIsOneErrorAndTheRunGoesOn) {
         Transcript::Command("Wait");
         scene.Frame(0.1);
         Transcript::Quit();
-        stage::Log::RemoveHook(hook);
-        stage::Log::SetEcho(true);
+        const std::vector<std::string> errors = log.Errors();
 
         EXPECT_TRUE(transcript.WriteFailed()) << c.name;
         EXPECT_EQ(errors, (std::vector<std::string>{

@@ -16,10 +16,6 @@ using EPosType = CharaShowData::EPosType;
 
 class NovelsContentTest : public gametest::SaveFixture {
 protected:
-    void SetUp() override {
-        SaveFixture::SetUp();
-        stage::ResourcePath::SetRoot("tests/story/fixtures/records");
-    }
     void TearDown() override {
         NovelsConfig::SetInstance(nullptr);
         SaveFixture::TearDown();
@@ -28,6 +24,8 @@ protected:
     std::shared_ptr<const NovelsSectionData> Scene() {
         return stage::ConfigAssets::Load<NovelsSectionData>("Story/Scene");
     }
+
+    testsupport::ScopedResourceRoot records{"tests/story/fixtures/records"};
 };
 
 TEST_F(NovelsContentTest, FreshRecordsHoldTheirAuthoringDefaults) {

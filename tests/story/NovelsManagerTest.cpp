@@ -46,6 +46,7 @@ public:
 
     STAGE_RECORD(ProbeNode, Novels::INovelsNode) { STAGE_FIELD(Frames); }
 };
+STAGE_REGISTER(ProbeNode);
 
 std::vector<Position> Positions() {
     std::vector<Position> out;
@@ -79,7 +80,6 @@ class NovelsManagerTest : public gametest::SaveFixture {
 protected:
     void SetUp() override {
         SaveFixture::SetUp();
-        stage::ResourcePath::SetRoot("tests/story/fixtures/runner");
         GlobalConfig::SetInstance(std::make_shared<GlobalConfig>());
         Visits().clear();
     }
@@ -100,6 +100,7 @@ protected:
         return {cfg.ChapterIndex, cfg.SectionIndex};
     }
 
+    testsupport::ScopedResourceRoot runnerRoot{"tests/story/fixtures/runner"};
     stage::Scene scene;
 };
 

@@ -7,7 +7,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Scene.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/data/Template.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
@@ -40,7 +39,6 @@ class StoryCommandsTest : public gametest::SaveFixture {
 protected:
     void SetUp() override {
         SaveFixture::SetUp();
-        stage::ResourcePath::SetRoot("content");
         NovelsConfig::SetInstance(std::make_shared<NovelsConfig>());
         scene = std::make_unique<stage::Scene>();
         scene->AddSystem<stage::Audio>(*scene);
@@ -81,6 +79,8 @@ protected:
     stage::SceneObject& TitleObject() { return UITitlePanel::Instance()->Object(); }
     AudioManager& Audio() { return *AudioManager::Instance(); }
 
+    // The game's own start scene and templates, over the game fixtures' root.
+    testsupport::ScopedResourceRoot contentRoot{"content"};
     std::unique_ptr<stage::Scene> scene;
     GameManager* game = nullptr;
     CommandHost* host = nullptr;

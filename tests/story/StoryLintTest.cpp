@@ -2,18 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/Lint.h"
-#include "engine/data/ResourcePath.h"
 #include "story/StoryLint.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 class StoryLintTest : public testing::Test {
 protected:
     void SetUp() override { Novels::RegisterStoryLintChecks(); }
-    void TearDown() override { stage::ResourcePath::SetRoot("content"); }
 
     std::vector<std::string> Lint(const std::string& root) {
-        stage::ResourcePath::SetRoot(root);
+        testsupport::ScopedResourceRoot linted(root);
         std::vector<std::string> out;
         for (const stage::DataError& error : stage::Lint::Run())
             out.push_back(error.Text());

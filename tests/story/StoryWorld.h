@@ -11,7 +11,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Scene.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/tween/Tween.h"
 #include "foundation/GameHelper.h"
 #include "game/GlobalConfig.h"
@@ -69,7 +68,6 @@ class StoryWorld : public gametest::SaveFixture {
 public:
     void SetUp() override {
         SaveFixture::SetUp();
-        stage::ResourcePath::SetRoot("content");
         GlobalConfig::SetInstance(Config());
         SaveManager::CreateInstance();
         audio = &scene.AddSystem<stage::Audio>(scene);
@@ -109,6 +107,8 @@ public:
     bool TipShown() const { return panel->Image_NextStepTip->Object().ActiveSelf(); }
     size_t Sounds() const { return manager->UsingSounds().size(); }
 
+    // The game's own templates, over the game fixtures' root.
+    testsupport::ScopedResourceRoot contentRoot{"content"};
     stage::Scene scene;
     stage::Audio* audio = nullptr;
     AudioManager* manager = nullptr;

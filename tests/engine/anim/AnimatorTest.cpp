@@ -9,10 +9,10 @@
 #include "engine/data/Assets.h"
 #include "engine/data/Config.h"
 #include "engine/data/Lint.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/Image.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace stage {
 namespace {
@@ -21,11 +21,6 @@ constexpr double kDt = 0.05;
 
 class AnimatorTest : public ::testing::Test {
 protected:
-    AnimatorTest() {
-        ResourcePath::SetRoot("tests/engine/anim/fixtures");
-        Assets::ClearCache();
-    }
-
     Animator& AnimatorWith(SceneObject& object, const char* controller) {
         auto& animator = object.AddBehaviour<Animator>();
         animator.Controller = AssetRef<AnimatorController>(controller);
@@ -43,6 +38,7 @@ protected:
         return controller;
     }
 
+    testsupport::ScopedResourceRoot _root{"tests/engine/anim/fixtures"};
     Scene scene;
 };
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/core/Guarded.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "tests/engine/core/Probe.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -21,22 +21,6 @@ constexpr double kFrameDelta = 1.0 / 60;
 
 class GuardedTest : public ::testing::Test {
 protected:
-    struct Line {
-        std::string Message;
-        LogKind Kind;
-    };
-
-    GuardedTest() {
-        Log::SetEcho(false);
-        _hook = Log::AddHook([this](std::string_view message, std::string_view, LogKind kind) {
-            lines.push_back({std::string(message), kind});
-        });
-    }
-    ~GuardedTest() override {
-        Log::RemoveHook(_hook);
-        Log::SetEcho(true);
-    }
-
     // One whole life of three behaviours side by side, the middle one given `fault` in the hook
     // `faultyHook`: created, two frames, its parent deactivated and activated again, one more
     // frame, destroyed, and the frame after.
@@ -61,15 +45,12 @@ protected:
         return journal;
     }
 
-    std::vector<Line> lines;
-
-private:
-    Log::HookId _hook = 0;
+    testsupport::LogCapture log;
 };
 
 TEST_F(GuardedTest, AHookThatThrowsIsLoggedAndEveryLifeGoesOnAsIfItHadReturned) {
     const std::vector<std::string> healthy = Life(nullptr, {});
-    ASSERT_TRUE(lines.empty());
+    ASSERT_TRUE(log.Lines().empty()) << log.All();
 
     struct Hook {
         std::string Name;
@@ -97,7 +78,7 @@ TEST_F(GuardedTest, AHookThatThrowsIsLoggedAndEveryLifeGoesOnAsIfItHadReturned) 
     for (const Hook& hook : hooks) {
         for (const Fault& fault : faults) {
             SCOPED_TRACE(hook.Name + " throws " + fault.Name);
-            lines.clear();
+            log.Clear();
             std::vector<std::string> journal = Life(hook.Action, fault.Throw);
 
             // The same life for all three, hook for hook: the behaviours beside it were still
@@ -109,8 +90,9 @@ TEST_F(GuardedTest, AHookThatThrowsIsLoggedAndEveryLifeGoesOnAsIfItHadReturned) 
             // type and its object's path.
             auto calls = std::count(journal.begin(), journal.end(), "faulty." + hook.Name);
             ASSERT_GT(calls, 0);
+            const std::vector<testsupport::LogCapture::Line> lines = log.Lines();
             ASSERT_EQ(lines.size(), size_t(calls));
-            for (const Line& line : lines) {
+            for (const testsupport::LogCapture::Line& line : lines) {
                 EXPECT_EQ(line.Kind, LogKind::Exception);
                 EXPECT_EQ(line.Message, hook.Name + " of Probe on 'Stage/Faulty'" + fault.Logged);
             }
@@ -133,6 +115,7 @@ TEST_F(GuardedTest, AnUpdateThatDestroysItsOwnObjectAndThenThrowsEndsOnlyThatBeh
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "faulty.Update"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "faulty.OnDestroy"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "after.Update"), 2);
+    const std::vector<testsupport::LogCapture::Line> lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Message, "Update of Probe on 'Faulty' threw: gone");
 }
@@ -154,18 +137,19 @@ TEST_F(GuardedTest, TheLogNamesWhoTheCallWasMadeFor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Logged);
-        lines.clear();
+        log.Clear();
         EXPECT_FALSE(Guarded(c.Who, "a reaction", [] { throw std::logic_error("no"); }));
+        const std::vector<testsupport::LogCapture::Line> lines = log.Lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].Message, c.Logged);
         EXPECT_EQ(lines[0].Kind, LogKind::Exception);
     }
 
-    lines.clear();
+    log.Clear();
     int calls = 0;
     EXPECT_TRUE(Guarded(&probe, "a reaction", [&] { ++calls; }));
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/Config.h"
-#include "engine/data/ResourcePath.h"
 #include "tests/engine/data/TestRecords.h"
+#include "tests/support/TempFolder.h"
 
 using namespace datatest;
 
@@ -10,8 +10,7 @@ namespace {
 
 class ConfigTest : public testing::Test {
 protected:
-    void SetUp() override { stage::ResourcePath::SetRoot("tests/engine/data/fixtures/content"); }
-    void TearDown() override { stage::ResourcePath::SetRoot("content"); }
+    testsupport::ScopedResourceRoot _root{"tests/engine/data/fixtures/content"};
 };
 
 TEST_F(ConfigTest, InstantiatedCopiesAreIndependentOfTheAssetAndOfEachOther) {

@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,10 +16,10 @@
 #include "engine/audio/AudioAssets.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/Lint.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/render/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "tests/support/TempFolder.h"
 #include "tools/LintCommand.h"
 
 namespace {
@@ -31,24 +30,14 @@ using ::testing::HasSubstr;
 class LintDecodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/stage-lint-decode-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _root = pattern;
         for (const char* folder : {"Prefabs", "Art", "Sound", "Fonts"})
             fs::create_directories(_root / folder);
         stage::Sprite::RegisterAssetKind();
         stage::RegisterAudioAssets();
         stage::Font::RegisterAssetKind();
-        stage::ResourcePath::SetRoot(_root);
-    }
-    void TearDown() override {
-        stage::ResourcePath::SetRoot("content");
-        fs::remove_all(_root);
     }
 
-    void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(_root / name, std::ios::binary) << bytes;
-    }
+    void Write(const std::string& name, const std::string& bytes) { _root.Write(name, bytes); }
     std::string Read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -83,7 +72,7 @@ protected:
     }
     std::string At(const std::string& name) { return (_root / name).generic_string(); }
 
-    fs::path _root;
+    testsupport::TempResourceRoot _root{"stage-lint-decode"};
 };
 
 TEST_F(LintDecodeTest, EveryBrokenMediaFileTheContentUsesIsAnError) {
@@ -153,7 +142,7 @@ TEST_F(LintDecodeTest, EveryBrokenMediaFileTheContentUsesIsAnError) {
             At("Sound/NoiseOgg.ogg") + problem +
                 "sound: it is truncated or damaged (not one whole Ogg page can be read)",
             At("Art/Spare.svg") + ": warning: unused: no content file names \"Art/Spare\"",
-            "novels lint: " + _root.generic_string() + ": 8 errors in 8 files, 1 warning"));
+            "novels lint: " + _root.Path().generic_string() + ": 8 errors in 8 files, 1 warning"));
 }
 
 }  // namespace

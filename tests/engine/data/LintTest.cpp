@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,9 +8,9 @@
 #include "engine/data/Assets.h"
 #include "engine/data/DataError.h"
 #include "engine/data/Lint.h"
-#include "engine/data/ResourcePath.h"
 #include "tests/engine/data/TestBehaviours.h"
 #include "tests/engine/data/TestRecords.h"
+#include "tests/support/TempFolder.h"
 #include "tools/LintCommand.h"
 
 using namespace datatest;
@@ -33,10 +31,8 @@ const bool kChecksRegistered = [] {
 
 class LintTest : public testing::Test {
 protected:
-    void TearDown() override { stage::ResourcePath::SetRoot("content"); }
-
     std::vector<std::string> LintTexts(const char* root) {
-        stage::ResourcePath::SetRoot(root);
+        testsupport::ScopedResourceRoot linted(root);
         std::vector<std::string> out;
         for (const stage::DataError& error : stage::Lint::Run())
             out.push_back(error.Text());
@@ -91,7 +87,7 @@ TEST_F(LintTest, ExitStatusIsZeroOnlyForACleanTree) {
          "novels lint: tests/engine/data/fixtures/none: 1 error in 1 file"},
     };
     for (const Case& c : cases) {
-        stage::ResourcePath::SetRoot(c.Root);
+        testsupport::ScopedResourceRoot linted(c.Root);
         std::ostringstream out;
         EXPECT_EQ(novels::RunLint(out), c.Status) << c.Root << "\n" << out.str();
         std::string text = out.str();
@@ -105,9 +101,6 @@ TEST_F(LintTest, ExitStatusIsZeroOnlyForACleanTree) {
 class LintMediaTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/stage-lint-media-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _base = pattern;
         std::filesystem::create_directories(_base / "content/Config");
         std::filesystem::create_directories(_base / "content/Art");
         std::filesystem::create_directories(_base / "outside");
@@ -124,18 +117,12 @@ protected:
                 return std::make_shared<Picture>(Picture{file.File.generic_string()});
             });
         stage::Lint::AddEngineAsset("sprite", "Art/ByTheEngine");
-        stage::ResourcePath::SetRoot(_base / "content");
     }
-    void TearDown() override {
-        stage::ResourcePath::SetRoot("content");
-        std::filesystem::remove_all(_base);
-    }
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(_base / name) << text;
-    }
+    void Write(const std::string& name, const std::string& text) { _base.Write(name, text); }
     std::string At(const std::string& name) { return (_base / "content" / name).generic_string(); }
 
-    std::filesystem::path _base;
+    testsupport::TempFolder _base{"stage-lint-media"};
+    testsupport::ScopedResourceRoot _root{_base / "content"};
     std::map<std::string, int> Decoded;
 };
 

@@ -268,6 +268,40 @@ TEST(RecordTest, ConfigDocumentsNameTheirClass) {
     EXPECT_EQ(stage::WriteJson(*reread), stage::WriteJson(Filled()));
 }
 
+// Each class is registered at start-up by the one file that registers it: run alone, as ctest
+// runs each test, nothing has asked for these classes before they are looked up by name. A
+// derived record lists its base record's fields first and every class it can stand for.
+TEST(RecordTest, RegisteredClassesAreKnownByNameFromStartUp) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Fields;
+        std::vector<std::string> Bases;
+        bool Behaviour;
+    };
+    const Case cases[] = {
+        {"Portrait", {"Size", "Pos", "Image"}, {}, false},
+        {"DialogueLine", {"Str", "Mood", "Close", "Wait", "NeedClick"}, {"IContent"}, false},
+        {"ShoutLine",
+         {"Str", "Mood", "Close", "Wait", "NeedClick", "Volume"},
+         {"DialogueLine", "IContent"},
+         false},
+        {"Label", {"Text"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        const stage::ClassInfo* type = stage::Records::Find(c.Name);
+        ASSERT_NE(type, nullptr) << c.Name;
+        std::vector<std::string> fields, bases;
+        for (const stage::FieldInfo& field : type->Fields)
+            fields.push_back(field.Name);
+        for (const stage::ClassInfo::BaseLink& base : type->Bases)
+            bases.push_back(base.Name);
+        EXPECT_EQ(fields, c.Fields) << c.Name;
+        EXPECT_EQ(bases, c.Bases) << c.Name;
+        EXPECT_EQ(type->IsBehaviour(), c.Behaviour) << c.Name;
+        EXPECT_EQ(type, stage::Records::Find(type->Type)) << c.Name;
+    }
+}
+
 TEST(RecordTest, MalformedJsonIsAnErrorWithLineAndColumn) {
     const char* cases[] = {
         R"({"$type": "AllKinds",})",

@@ -2,15 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/data/Assets.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -23,9 +22,6 @@ using ::testing::HasSubstr;
 class ResourcePathLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/stage-links-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _base = pattern;
         fs::create_directories(_base / "content/Config");
         fs::create_directories(_base / "content/Art/Deep");
         fs::create_directories(_base / "outside");
@@ -40,15 +36,11 @@ protected:
         fs::create_symlink("../outside", _base / "content/Away");
         // The root itself may be a link: what lies in its target is inside.
         fs::create_symlink("content", _base / "root");
-        ResourcePath::SetRoot(_base / "root");
     }
-    void TearDown() override {
-        ResourcePath::SetRoot("content");
-        fs::remove_all(_base);
-    }
-    void Write(const char* name) { std::ofstream(_base / name) << "{}"; }
+    void Write(const char* name) { _base.Write(name, "{}"); }
 
-    fs::path _base;
+    testsupport::TempFolder _base{"stage-links"};
+    testsupport::ScopedResourceRoot _root{_base / "root"};
 };
 
 TEST_F(ResourcePathLinkTest, LinksThatLeaveTheRootAreRefusedAndOthersFollowed) {
@@ -87,16 +79,10 @@ TEST_F(ResourcePathLinkTest, LinksThatLeaveTheRootAreRefusedAndOthersFollowed) {
 
 // The game's lookups log the refusal, naming the path, and find nothing.
 TEST_F(ResourcePathLinkTest, ALookupThroughALinkOutsideLogsAnErrorNamingThePath) {
-    std::vector<std::string> errors;
-    stage::Log::SetEcho(false);
-    auto hook =
-        stage::Log::AddHook([&](std::string_view message, std::string_view, stage::LogKind kind) {
-            if (kind == stage::LogKind::Error) errors.emplace_back(message);
-        });
+    testsupport::LogCapture log;
     EXPECT_FALSE(ResourcePath::Find("Away/Secret", {".json"}));
     EXPECT_TRUE(ResourcePath::Find("Shortcut/Badge", {".svg"}));
-    stage::Log::RemoveHook(hook);
-    stage::Log::SetEcho(true);
+    const std::vector<std::string> errors = log.Errors();
     ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
     EXPECT_THAT(errors[0], HasSubstr("Resource refused: 'Away/Secret' leads outside the resource "
                                      "root"));

@@ -6,9 +6,9 @@
 #include "engine/core/Scene.h"
 #include "engine/data/CloneObject.h"
 #include "engine/data/Record.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/data/Template.h"
 #include "tests/engine/data/TestBehaviours.h"
+#include "tests/support/TempFolder.h"
 
 using namespace datatest;
 using stage::Json;
@@ -20,14 +20,12 @@ constexpr const char* kRoot = "tests/engine/data/fixtures/content";
 class TemplateTest : public testing::Test {
 protected:
     void SetUp() override {
-        stage::ResourcePath::SetRoot(kRoot);
         stage::Assets::Register<Picture>(
             "sprite", {".png", ".svg"}, [](const stage::AssetFile& file) {
                 return std::make_shared<Picture>(Picture{file.File.generic_string()});
             });
         HookLog().clear();
     }
-    void TearDown() override { stage::ResourcePath::SetRoot("content"); }
 
     static size_t HookIndex(const std::string& entry) {
         auto found = std::find(HookLog().begin(), HookLog().end(), entry);
@@ -35,6 +33,7 @@ protected:
         return size_t(found - HookLog().begin());
     }
 
+    testsupport::ScopedResourceRoot _root{kRoot};
     stage::Scene scene;
 };
 

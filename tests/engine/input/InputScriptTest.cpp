@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "tests/support/TempFolder.h"
 
 namespace stage {
 namespace {
@@ -230,16 +230,11 @@ TEST(InputScriptTest, TheErrorsOfOneFileAreBounded) {
 // that never ends, a FIFO that nobody writes (which would block forever), a folder, a file
 // larger than a script may be.
 TEST(InputScriptTest, LoadingRefusesWhatIsNotABoundedRegularFile) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("stage_input_script_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path fifo = folder / "fifo", big = folder / "big.txt";
+    const testsupport::TempFolder scratch("stage-input-script");
+    const std::filesystem::path& folder = scratch.Path();
+    const std::filesystem::path fifo = folder / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    {
-        std::ofstream out(big);
-        out << "0 quit\n";
-    }
+    const std::filesystem::path big = scratch.Write("big.txt", "0 quit\n");
     std::filesystem::resize_file(big, InputScript::MaxBytes + 1);  // sparse: nothing is written
 
     struct Case {
@@ -266,7 +261,6 @@ TEST(InputScriptTest, LoadingRefusesWhatIsNotABoundedRegularFile) {
     std::vector<InputScriptError> errors;
     EXPECT_EQ(InputScript::Load(big, errors).Actions().size(), 1u);
     EXPECT_TRUE(errors.empty());
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

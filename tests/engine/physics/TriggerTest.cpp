@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "tests/support/LogCapture.h"
 
 namespace stage {
 namespace {
@@ -381,13 +381,9 @@ TEST_F(Triggers, AHookThatThrowsIsLoggedAndTheOthersStillHearTheirs) {
          "OnTriggerExit2D of TriggerProbe on 'mover' threw an exception that is not a "
          "std::exception"},
     };
-    Log::SetEcho(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::vector<std::pair<std::string, LogKind>> logged;
-        auto hook = Log::AddHook([&](std::string_view message, std::string_view, LogKind kind) {
-            logged.emplace_back(std::string(message), kind);
-        });
+        testsupport::LogCapture log;
         journal.clear();
         SceneObject& item = MakeBox("item", {0, 0}, BodyType2D::Static, true);
         SceneObject& mover = MakeBox("mover", {-3, 0}, BodyType2D::Kinematic, false);
@@ -397,19 +393,18 @@ TEST_F(Triggers, AHookThatThrowsIsLoggedAndTheOthersStillHearTheirs) {
         (c.ThrowsOnEnter ? Probe(mover).OnEnter : Probe(mover).OnExit) = throws;
         mover.Get<Rigidbody2D>()->SetVelocity({2, 0});
         RunFrames(150);
-        Log::RemoveHook(hook);
+        const std::vector<testsupport::LogCapture::Line> logged = log.Lines();
 
         // Both probes of the mover heard the whole contact, and so did the item.
         EXPECT_EQ(Count("mover.Enter(item)"), 2u);
         EXPECT_EQ(Count("mover.Exit(item)"), 2u);
         EXPECT_EQ(Count("item.Exit(mover)"), 1u);
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_EQ(logged[0].first, c.Logged);
-        EXPECT_EQ(logged[0].second, LogKind::Exception);
+        ASSERT_EQ(logged.size(), 1u) << log.All();
+        EXPECT_EQ(logged[0].Message, c.Logged);
+        EXPECT_EQ(logged[0].Kind, LogKind::Exception);
         scene.Destroy(mover);
         scene.Destroy(item);
     }
-    Log::SetEcho(true);
 }
 
 }  // namespace

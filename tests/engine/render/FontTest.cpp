@@ -1,9 +1,7 @@
 #include "engine/render/Font.h"
-#include "tests/support/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,9 +10,9 @@
 
 #include "engine/data/Assets.h"
 #include "engine/data/DataError.h"
-#include "engine/data/ResourcePath.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace stage {
 namespace {
@@ -30,24 +28,13 @@ class FontFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::is_regular_file(kSystemFont)) << "fonts-wqy-microhei is not installed";
-        char pattern[] = "/tmp/stage-fonts-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _root = pattern;
-        fs::create_directories(_root / "Fonts");
-        ResourcePath::SetRoot(_root);
         std::ifstream in(kSystemFont, std::ios::binary);
         _font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    void TearDown() override {
-        ResourcePath::SetRoot("content");
-        fs::remove_all(_root);
-    }
 
-    void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(_root / name, std::ios::binary) << bytes;
-    }
+    void Write(const std::string& name, const std::string& bytes) { _root.Write(name, bytes); }
 
-    fs::path _root;
+    testsupport::TempResourceRoot _root{"stage-fonts"};
     std::string _font;
 };
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/core/Scene.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/SpriteDisplay.h"
@@ -126,14 +125,7 @@ TEST(RendererTest, TypingRasterisesOnlyGlyphsNotShownBefore) {
 
 class MissingResourceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResourcePath::SetRoot("tests/fixtures/render");
-        Assets::ClearCache();
-    }
-    void TearDown() override {
-        Assets::ClearCache();
-        ResourcePath::SetRoot("content");
-    }
+    testsupport::ScopedResourceRoot _root{"tests/fixtures/render"};
 };
 
 TEST_F(MissingResourceTest, SpritesLoadWithTheirNativeSizeOnceEach) {

@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "engine/core/Scene.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteDisplay.h"
@@ -41,12 +40,10 @@ bool IsCyanText(const uint8_t* p) {
 
 class ScreenshotTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResourcePath::SetRoot("tests/fixtures/render"); }
-    void TearDown() override { ResourcePath::SetRoot("content"); }
-
     std::filesystem::path ShotPath(const char* name) const { return _shots / name; }
 
 private:
+    testsupport::ScopedResourceRoot _root{"tests/fixtures/render"};
     testsupport::TempFolder _shots{"stage-shots"};
 };
 

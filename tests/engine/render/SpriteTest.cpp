@@ -4,7 +4,6 @@
 #include <SDL_image.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,8 +14,8 @@
 
 #include "engine/data/Assets.h"
 #include "engine/data/DataError.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/render/ImageFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace stage {
 namespace {
@@ -27,21 +26,7 @@ using ::testing::HasSubstr;
 // A resource root of its own in a temporary folder, with image files written by the test.
 class SpriteFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stage-sprites-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _root = pattern;
-        fs::create_directories(_root / "Art");
-        ResourcePath::SetRoot(_root);
-    }
-    void TearDown() override {
-        ResourcePath::SetRoot("content");
-        fs::remove_all(_root);
-    }
-
-    void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(_root / name, std::ios::binary) << bytes;
-    }
+    void Write(const std::string& name, const std::string& bytes) { _root.Write(name, bytes); }
     std::string Svg(const std::string& rootAttributes) {
         return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + rootAttributes +
                ">\n  <rect x=\"1\" y=\"1\" width=\"8\" height=\"8\" fill=\"#c9a45c\"/>\n"
@@ -64,7 +49,7 @@ protected:
         return bytes;
     }
 
-    fs::path _root;
+    testsupport::TempResourceRoot _root{"stage-sprites"};
 };
 
 // The canvas size read before decoding must be the size the decoder then makes, or the limit

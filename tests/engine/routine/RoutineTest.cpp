@@ -210,17 +210,13 @@ TEST_F(RoutineTest, ExceptionReachesTheLogAsAnExceptionAndCanBeCaughtByTheParent
 
 // Destroying the host stops the routine inside its own step; what it throws next is not lost.
 TEST_F(RoutineTest, ExceptionAfterTheHostDestroyedItselfStillReachesTheLog) {
-    Log::SetEcho(false);
-    std::vector<std::string> lines;
-    auto hook = Log::AddHook(
-        [&](std::string_view message, std::string_view, LogKind) { lines.emplace_back(message); });
+    testsupport::LogCapture log;
     host.StartRoutine(host.DestroysItsHostThenThrows());
     scene.Frame(kDt);
     scene.Frame(kDt);
-    Log::RemoveHook(hook);
-    Log::SetEcho(true);
 
-    EXPECT_THAT(lines, ElementsAre("a routine of a destroyed behaviour threw: the host is gone"));
+    EXPECT_THAT(log.Messages(),
+                ElementsAre("a routine of a destroyed behaviour threw: the host is gone"));
     EXPECT_EQ(scene.GetScheduler().LiveCount(), 0u);
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
-#include "engine/data/ResourcePath.h"
 #include "engine/data/Template.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -10,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "tests/support/TempFolder.h"
 
 namespace stage {
 namespace {
@@ -138,7 +138,7 @@ TEST(LayoutTest, CanvasScaleBlendsWidthAndHeight) {
 }
 
 TEST(LayoutTest, SizesAndPointsConvertBetweenScreenAndReferenceUnits) {
-    ResourcePath::SetRoot("tests/fixtures/render");
+    testsupport::ScopedResourceRoot fixtures("tests/fixtures/render");
     Scene scene;
     scene.AddSystem<Renderer>(scene, RendererDef{.Headless = true, .Width = 1280, .Height = 720});
     SceneObject& canvasObject = scene.CreateObject("Canvas");
@@ -168,7 +168,6 @@ TEST(LayoutTest, SizesAndPointsConvertBetweenScreenAndReferenceUnits) {
     image.SetNativeSize();
     EXPECT_NEAR(image.GetRectTransform()->Size().x, 40, 0.01f);
     EXPECT_NEAR(image.GetRectTransform()->Size().y, 20, 0.01f);
-    ResourcePath::SetRoot("content");
 }
 
 TEST(LayoutTest, ChangingALayoutValueMarksTheScreenDirtyOnlyWhenItChanges) {
@@ -184,7 +183,7 @@ TEST(LayoutTest, ChangingALayoutValueMarksTheScreenDirtyOnlyWhenItChanges) {
 
 // Authored UI: the "Rect" block and the widgets' fields come from a template as written.
 TEST(LayoutTest, AUITemplateIsLaidOutAsAuthored) {
-    ResourcePath::SetRoot("tests/fixtures/render");
+    testsupport::ScopedResourceRoot fixtures("tests/fixtures/render");
     Scene scene;
     scene.AddSystem<Renderer>(scene, RendererDef{.Headless = true, .Width = 1280, .Height = 720});
     SceneObject* root = Template::Instantiate("Prefabs/Panel", scene);
@@ -208,7 +207,6 @@ TEST(LayoutTest, AUITemplateIsLaidOutAsAuthored) {
     EXPECT_EQ(text.GetVerticalAlign(), VerticalAlign::Middle);
     EXPECT_FALSE(text.RaycastTarget);
     EXPECT_NEAR(text.GetRectTransform()->Size().y, 280, 0.01f);
-    ResourcePath::SetRoot("content");
 }
 
 }  // namespace

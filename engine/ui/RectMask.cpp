@@ -1,0 +1,3 @@
+#include "engine/ui/RectMask.h"
+
+STAGE_REGISTER(stage::RectMask);

@@ -1,0 +1,3 @@
+#include "foundation/AudioClipData.h"
+
+STAGE_REGISTER(AudioClipData);

@@ -1,0 +1,3 @@
+#include "foundation/UIRoot.h"
+
+STAGE_REGISTER(UIRoot);

@@ -1,0 +1,3 @@
+#include "story/CharaShowData.h"
+
+STAGE_REGISTER(CharaShowData);

@@ -1,0 +1,3 @@
+#include "story/PopupWindowData.h"
+
+STAGE_REGISTER(PopupWindowData);

@@ -1,0 +1,5 @@
+#include "tests/engine/data/TestBehaviours.h"
+
+STAGE_REGISTER(datatest::Label);
+STAGE_REGISTER(datatest::Recorder);
+STAGE_REGISTER(datatest::Frame);

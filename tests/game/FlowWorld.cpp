@@ -1,0 +1,4 @@
+#include "tests/game/FlowWorld.h"
+
+STAGE_REGISTER(flowtest::HoldForever);
+STAGE_REGISTER(flowtest::BootProbe);
