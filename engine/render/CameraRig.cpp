@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 
+STAGE_REGISTER(stage::CameraBounds);
 STAGE_REGISTER(stage::CameraRig);
 
 namespace stage {

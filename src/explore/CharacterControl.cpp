@@ -12,6 +12,8 @@
 #include "explore/SceneSwitchManager.h"
 #include "story/NovelsManager.h"
 
+STAGE_REGISTER(CharacterControl);
+
 using stage::Ref;
 using stage::Routine;
 

@@ -7,6 +7,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
+STAGE_REGISTER(SpriteAnimationData);
+STAGE_REGISTER(PlaySpriteAnimation);
+
 void PlaySpriteAnimation::Awake() {
     if (!Object().Get<stage::SpriteDisplay>()) Object().AddBehaviour<stage::SpriteDisplay>();
 }

@@ -1,5 +1,7 @@
 #include "explore/SceneItem.h"
 
+STAGE_REGISTER(SceneItem);
+
 void SceneItem::Get() {
     // Read first: the item's own object may hold it.
     stage::Ref<stage::SceneObject> next = NextPlot;

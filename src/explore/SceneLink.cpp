@@ -1,1 +1,3 @@
 #include "explore/SceneLink.h"
+
+STAGE_REGISTER(SceneLink);

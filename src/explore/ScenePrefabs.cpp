@@ -1,1 +1,3 @@
 #include "explore/ScenePrefabs.h"
+
+STAGE_REGISTER(ScenePrefabs);

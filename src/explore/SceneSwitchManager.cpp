@@ -8,6 +8,8 @@
 #include "explore/CharacterControl.h"
 #include "explore/ExploreEvents.h"
 
+STAGE_REGISTER(SceneSwitchManager);
+
 void SceneSwitchManager::Awake() {
     _instance = this;
     if (CurrentRoom()) _lastRoom = CurrentScene;

@@ -2,6 +2,8 @@
 
 #include "engine/core/Transform.h"
 
+STAGE_REGISTER(SpriteAdjustRectTransform);
+
 void SpriteAdjustRectTransform::LateUpdate() {
     stage::RectTransform* rect = Rect_Target.get();
     if (!rect) return;

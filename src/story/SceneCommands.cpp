@@ -17,6 +17,16 @@
 #include "story_ui/UINovelsPanel.h"
 #include "timeline/StoryScenePrefab.h"
 
+STAGE_REGISTER(LoadScene);
+STAGE_REGISTER(LeaveScene);
+STAGE_REGISTER(CurrentControlPlayAnim);
+STAGE_REGISTER(SetSceneStage);
+STAGE_REGISTER(SetPlayerEnterDoor);
+STAGE_REGISTER(SetCharaterControl);
+STAGE_REGISTER(CharaExploreActive);
+STAGE_REGISTER(WaitCharaExploreOver);
+STAGE_REGISTER(CheckItem);
+
 namespace {
 
 // Destroys the current story scene, if there is one.

@@ -1,0 +1,3 @@
+#include "tests/explore/ExploreTestSupport.h"
+
+STAGE_REGISTER(exploretest::ProbeCommand);
