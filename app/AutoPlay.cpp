@@ -8,11 +8,21 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScreenPoint.h"
+#include "explore/CharacterControl.h"
+#include "explore/SceneItem.h"
+#include "explore/SceneLink.h"
+#include "explore/ScenePrefabs.h"
+#include "explore/SceneSwitchManager.h"
 #include "input/UIConfirmBlock.h"
+#include "story_ui/UINovelsPanel.h"
 
 AutoPlay::AutoPlay(stage::Scene& scene, Transcript& transcript, Settings settings,
                    std::function<void(std::string_view name)> shot)
-    : _scene(scene), _transcript(transcript), _settings(settings), _shot(std::move(shot)) {
+    : _scene(scene),
+      _transcript(transcript),
+      _settings(settings),
+      _shot(std::move(shot)),
+      _explorer(settings.Explore) {
     _observer = _transcript.AddObserver([this](const Transcript::Event& event) { OnEvent(event); });
 }
 
@@ -52,6 +62,10 @@ void AutoPlay::OnEvent(const Transcript::Event& event) {
         _sectionShot = "chapter" + chapter + "-section" + section;
         return;
     }
+    if (event.Name == "explore") {
+        _explorer.OnExplore(value("state") == "started", event.Time);
+        return;
+    }
     if (event.Name == "line") {
         if (_sectionShot) {
             if (_shot) _shot(*_sectionShot);
@@ -79,6 +93,7 @@ void AutoPlay::Poll(stage::Input& input, stage::Scene& scene) {
             ++it;
         }
     }
+    _explorer.Poll(input, now);
     for (Pending& step : due) {
         switch (step.What) {
             case Step::TapStart:
@@ -136,4 +151,154 @@ void AutoPlay::Confirm(stage::Input& input, stage::Scene& scene) {
     const stage::Key space = stage::Key::FromName("Space");
     input.Feed(stage::InputEvent::KeyDown(space));
     input.Feed(stage::InputEvent::KeyUp(space));
+}
+
+namespace {
+
+// Every item and door under `object`, live or not.
+void Collect(const stage::Transform& at, std::vector<SceneItem*>& items,
+             std::vector<SceneLink*>& doors) {
+    for (stage::Transform* child : at.Children()) {
+        if (SceneItem* item = child->Object().Get<SceneItem>()) items.push_back(item);
+        if (SceneLink* door = child->Object().Get<SceneLink>()) doors.push_back(door);
+        Collect(*child, items, doors);
+    }
+}
+
+bool Live(const stage::Behaviour& behaviour) {
+    return behaviour.Object().ActiveInHierarchy() && behaviour.Enabled();
+}
+
+float XOf(const stage::SceneObject& object) {
+    return object.GetTransform().Position().x;
+}
+
+// How far from its centre the character still touches a thing, give or take: enough to tell a
+// thing beyond a border from one at it.
+constexpr float kReach = 0.8f;
+
+struct RoomContents {
+    ESceneType Type = ESceneType::None;
+    std::vector<SceneItem*> Items;
+    std::vector<SceneLink*> Doors;
+};
+
+// The live items of a room between its borders, nearest to `x` first.
+std::vector<SceneItem*> ReachableItems(const RoomContents& room, const ScenePrefabs& prefabs,
+                                       float x) {
+    const float left = prefabs.Border_Left ? XOf(*prefabs.Border_Left) : -1e9f;
+    const float right = prefabs.Border_Right ? XOf(*prefabs.Border_Right) : 1e9f;
+    std::vector<SceneItem*> found;
+    for (SceneItem* item : room.Items) {
+        const float at = XOf(item->Object());
+        if (Live(*item) && at >= left - kReach && at <= right + kReach) found.push_back(item);
+    }
+    std::sort(found.begin(), found.end(), [x](SceneItem* a, SceneItem* b) {
+        return std::abs(XOf(a->Object()) - x) < std::abs(XOf(b->Object()) - x);
+    });
+    return found;
+}
+
+}  // namespace
+
+AutoExplorer::AutoExplorer() : AutoExplorer(Settings{}) {}
+
+AutoExplorer::AutoExplorer(Settings settings)
+    : _settings(settings),
+      _left(stage::Key::FromName("Left")),
+      _right(stage::Key::FromName("Right")),
+      _space(stage::Key::FromName("Space")) {}
+
+void AutoExplorer::OnExplore(bool started, double time) {
+    _exploring = started;
+    if (started) _walkAt = time + _settings.StartDelay;
+}
+
+stage::SceneObject* AutoExplorer::NextTarget(const CharacterControl& character,
+                                             const SceneSwitchManager& switcher) const {
+    std::vector<RoomContents> rooms;
+    for (const auto& [type, prefabs] : switcher.SceneMap) {
+        if (!prefabs) continue;
+        RoomContents& room = rooms.emplace_back();
+        room.Type = type;
+        Collect(prefabs->GetTransform(), room.Items, room.Doors);
+    }
+    const auto roomOf = [&](ESceneType type) -> RoomContents* {
+        for (RoomContents& room : rooms)
+            if (room.Type == type) return &room;
+        return nullptr;
+    };
+    const auto prefabsOf = [&](ESceneType type) -> ScenePrefabs* {
+        auto it = switcher.SceneMap.find(type);
+        return it == switcher.SceneMap.end() ? nullptr : it->second.get();
+    };
+    RoomContents* here = roomOf(switcher.CurrentScene);
+    ScenePrefabs* herePrefabs = prefabsOf(switcher.CurrentScene);
+    if (!here || !herePrefabs) return nullptr;
+    const float x = XOf(character.Object());
+    if (std::vector<SceneItem*> items = ReachableItems(*here, *herePrefabs, x); !items.empty())
+        return &items.front()->Object();
+
+    // The shortest way through the doors to a room that still holds an item: a search by rooms
+    // from the current one, remembering the door each room was first reached through from here.
+    std::vector<std::pair<ESceneType, SceneLink*>> frontier, next, seen;
+    for (SceneLink* door : here->Doors)
+        if (Live(*door)) frontier.emplace_back(door->TargeScene, door);
+    seen.emplace_back(switcher.CurrentScene, nullptr);
+    while (!frontier.empty()) {
+        next.clear();
+        for (auto [type, first] : frontier) {
+            if (std::any_of(seen.begin(), seen.end(), [type](auto& s) { return s.first == type; }))
+                continue;
+            seen.emplace_back(type, first);
+            RoomContents* room = roomOf(type);
+            ScenePrefabs* prefabs = prefabsOf(type);
+            if (!room || !prefabs) continue;
+            if (!ReachableItems(*room, *prefabs, 0).empty()) return &first->Object();
+            for (SceneLink* door : room->Doors)
+                if (Live(*door)) next.emplace_back(door->TargeScene, first);
+        }
+        frontier.swap(next);
+    }
+    return nullptr;
+}
+
+void AutoExplorer::Walk(stage::Input& input, int direction) {
+    if (direction == _walking) return;
+    if (_walking != 0) input.Feed(stage::InputEvent::KeyUp(_walking < 0 ? _left : _right));
+    if (direction != 0) input.Feed(stage::InputEvent::KeyDown(direction < 0 ? _left : _right));
+    _walking = direction;
+}
+
+void AutoExplorer::Poll(stage::Input& input, double now) {
+    CharacterControl* character = CharacterControl::Instance();
+    SceneSwitchManager* switcher = SceneSwitchManager::Instance();
+    UINovelsPanel* panel = UINovelsPanel::Instance();
+    // The character is the player's only while the panel shows its walking controls.
+    const bool walkable = _exploring && character && switcher && panel && panel->PresenterPanel &&
+                          panel->PresenterPanel->ActiveInHierarchy() &&
+                          character->State == CharacterControl::EState::Move;
+    if (!walkable || now < _walkAt) {
+        Walk(input, 0);
+        return;
+    }
+    stage::SceneObject* target = NextTarget(*character, *switcher);
+    if (!target) {
+        Walk(input, 0);
+        return;
+    }
+    const auto& touched = character->TouchSceneObjects();
+    const bool atTarget = !touched.empty() && touched.front().Object == target->Id();
+    if (!atTarget) {
+        Walk(input, XOf(*target) > XOf(character->Object()) ? 1 : -1);
+        return;
+    }
+    // There: an Auto item acts by itself; a door or a Confire item wants the player's yes.
+    Walk(input, 0);
+    SceneItem* item = target->Get<SceneItem>();
+    if (!item || item->TiggerType == ESceneTriggerType::Confire) {
+        input.Feed(stage::InputEvent::KeyDown(_space));
+        input.Feed(stage::InputEvent::KeyUp(_space));
+    }
+    _walkAt = now + _settings.ConfirmPause;
 }

@@ -16,8 +16,52 @@
 // first line of every section, and ends the run when the story returns to the title. It follows
 // the story through the transcript's events, so it knows nothing of how the story is built.
 //
+// When the story hands the walking character to the player, it explores (AutoExplorer).
+//
 // It is what `novels` does with no display and no input script, so that the game shows itself
 // on any machine.
+class CharacterControl;
+class SceneSwitchManager;
+
+// Explores for a player who is not there, while the story hands the walking character to the
+// player: it looks at the loaded story scene (its rooms, the items still there and the doors
+// between them), walks with the arrow keys to the nearest item of the current room, or else to
+// the door on the shortest way to a room that still holds one, and confirms there with Space.
+// An item the character cannot reach (beyond the room's borders) is left alone. It knows nothing
+// of the story: the autoplay and the whole-game tests' readers use it alike.
+class AutoExplorer {
+public:
+    struct Settings {
+        // Seconds it leaves the character alone after it has confirmed at an item or a door,
+        // while the item's section or the door takes over.
+        double ConfirmPause = 1.5;
+        // The first walk of an exploration waits this long, so that its room is seen first.
+        double StartDelay = 0.5;
+    };
+
+    AutoExplorer();
+    explicit AutoExplorer(Settings settings);
+
+    // The transcript's "explore" event: started (true) or ended, at `time`.
+    void OnExplore(bool started, double time);
+    // One frame: holds or releases a walking key, or confirms, through `input`.
+    void Poll(stage::Input& input, double now);
+
+private:
+    // What to walk to in the current room: its nearest reachable live item, else the door that
+    // starts the shortest way to a room with one. None when there is nothing left.
+    stage::SceneObject* NextTarget(const CharacterControl& character,
+                                   const SceneSwitchManager& switcher) const;
+    void Walk(stage::Input& input, int direction);
+
+    Settings _settings;
+    // The walking key held (-1 left, 1 right, 0 none), and when the character may be walked.
+    int _walking = 0;
+    double _walkAt = 0;
+    bool _exploring = false;
+    stage::Key _left, _right, _space;
+};
+
 class AutoPlay : public stage::InputSource {
 public:
     struct Settings {
@@ -28,6 +72,7 @@ public:
         double EndDelay = 1.0;
         // Seconds without any story event after which the story is taken to be stuck.
         double StuckAfter = 120.0;
+        AutoExplorer::Settings Explore;
     };
 
     // Shot(name) takes a screenshot named `name`; it may be empty.
@@ -72,4 +117,5 @@ private:
     int64_t _nextTapId = 1000;
     std::string _problem;
     std::vector<stage::Graphic*> _hits;
+    AutoExplorer _explorer;
 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoPlay.h"
 #include "app/GameSession.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -41,7 +42,8 @@ constexpr int kFrameLimit = 60 * 60 * 10;
 
 // One session of the game as `novels` opens it (headless, the sound mixed into memory), and a
 // reader who answers the transcript's events with taps: the first title with Start or Continue,
-// every line with a tap on the confirm catcher once it is shown.
+// every line with a tap on the confirm catcher once it is shown; and who walks through the
+// story's explorations as the autoplay does (its AutoExplorer).
 class Session {
 public:
     enum class Answer { Start, Continue };
@@ -121,9 +123,12 @@ private:
             _titleTapAt = Now() + 0.5;
         }
         if (event.Name == "line") _confirmAt = Now() + 0.2;
+        if (event.Name == "explore")
+            _explorer.OnExplore(event.Find("state")->Value == "started", Now());
     }
 
     void TapWhatIsDue() {
+        _explorer.Poll(game->GetPlatform().GetInput(), Now());
         if (_titleTapAt && *_titleTapAt <= Now()) {
             _titleTapAt.reset();
             UITitlePanel* title = UITitlePanel::Instance();
@@ -149,6 +154,7 @@ private:
     bool _answered = false;
     int _confirmTaps = 0;
     int64_t _nextTouch = 1;
+    AutoExplorer _explorer;
 };
 
 class WholeGameTest : public testing::Test {
@@ -291,7 +297,7 @@ TEST_F(WholeGameTest, AStartTappedTwiceDuringTheFadeDoesNotLeaveTheTitleTheStory
     const bool returned = session.RunUntil([&] { return session.Count("title entered") == 2; });
     ASSERT_TRUE(returned) << session.Written();
     const size_t back = session.Find("title entered", session.Find("title entered") + 1);
-    ASSERT_LT(session.Find("section 1 2"), back) << "the story ended before its last section";
+    ASSERT_LT(session.Find("section 1 3"), back) << "the story ended before its last section";
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].Shown);
     EXPECT_EQ(seen[0].Alpha, 1);
