@@ -27,6 +27,9 @@ struct SaveConfig;
 //     {"frame":201,"time":3.350,"event":"warning","message":"..."}
 //     {"frame":300,"time":5.000,"event":"quit"}
 //
+// Exploration adds `room`, `item` and `explore` events (src/explore/ExploreEvents.h), described
+// in docs/GAME.md, "Transcript events of exploration".
+//
 // It is a system of the scene, so a test builds its own world with its own transcript. The game
 // reports through the static functions, which write to the transcript of Scene::Current() and
 // do nothing when that scene has none (a run without --transcript, a unit test): callers never
