@@ -16,6 +16,7 @@
 
 #include "bench/core/Baseline.h"
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/Ratios.h"
 #include "engine/core/Scene.h"
 
 namespace {
@@ -137,32 +138,11 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyFrameAllocations);
 
-// Console output plus the ratios against the baselines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* measured, const char* baseline, const char* goal) {
-        auto m = reporter.Times.find(measured);
-        auto b = reporter.Times.find(baseline);
-        if (m == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
-        std::printf("ratio %s / %s = %.2f (goal: %s)\n", measured, baseline, m->second / b->second,
-                    goal);
-    };
-    ratio("BM_FrameWithEmptyUpdates", "BM_VirtualCalls", "at most 2x");
-    ratio("BM_RoutineResume", "BM_RawCoroutineResume", "at most 3x");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(
+        argc, argv,
+        {{"BM_FrameWithEmptyUpdates", "BM_VirtualCalls", "goal: at most 2x"},
+         {"BM_RoutineResume", "BM_RawCoroutineResume", "goal: at most 3x"}});
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/Ratios.h"
 #include "effects/FXEmissionAbsorb.h"
 #include "engine/core/Scene.h"
 #include "engine/data/CloneObject.h"
@@ -138,30 +139,9 @@ void BM_FrameWith200SpritesMovedByCode(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWith200SpritesMovedByCode);
 
-// Console output plus the ratio against the baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto measured = reporter.Times.find("BM_FrameWith200InFlight");
-    auto baseline = reporter.Times.find("BM_FrameWith200SpritesMovedByCode");
-    if (measured != reporter.Times.end() && baseline != reporter.Times.end() &&
-        baseline->second > 0)
-        std::printf("ratio BM_FrameWith200InFlight / BM_FrameWith200SpritesMovedByCode = %.2f\n",
-                    measured->second / baseline->second);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(
+        argc, argv, {{"BM_FrameWith200InFlight", "BM_FrameWith200SpritesMovedByCode"}});
 }

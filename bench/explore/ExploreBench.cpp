@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/Ratios.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
@@ -162,29 +163,8 @@ void BM_WalkingRoundTrips(benchmark::State& state) {
     state.counters["contacts_per_trip"] = 4 * kObjects;
 }
 BENCHMARK(BM_WalkingRoundTrips)->Iterations(3);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto walking = reporter.Times.find("BM_WalkingFrame");
-    auto standing = reporter.Times.find("BM_StandingFrame");
-    if (walking != reporter.Times.end() && standing != reporter.Times.end() && standing->second > 0)
-        std::printf("ratio BM_WalkingFrame / BM_StandingFrame = %.2f\n",
-                    walking->second / standing->second);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv, {{"BM_WalkingFrame", "BM_StandingFrame"}});
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/Ratios.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collider2D.h"
@@ -172,33 +173,11 @@ void BM_Physics2DFrame(benchmark::State& state) {
         double(HeapAllocations() - before) / double(state.iterations());
 }
 BENCHMARK(BM_Physics2DFrame);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* measured, const char* baseline) {
-        auto m = reporter.Times.find(measured);
-        auto b = reporter.Times.find(baseline);
-        if (m == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
-        std::printf("ratio %s / %s = %.2f\n", measured, baseline, m->second / b->second);
-    };
-    ratio("BM_RaycastNonAlloc", "BM_RaycastBaseline");
-    ratio("BM_RaycastAll", "BM_RaycastBaseline");
-    ratio("BM_Physics2DFrame", "BM_Box2DStepBaseline");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv,
+                                   {{"BM_RaycastNonAlloc", "BM_RaycastBaseline"},
+                                    {"BM_RaycastAll", "BM_RaycastBaseline"},
+                                    {"BM_Physics2DFrame", "BM_Box2DStepBaseline"}});
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/AllocationCounter.h"
 #include "bench/render/FullUI.h"
+#include "bench/support/AllocationCounter.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"

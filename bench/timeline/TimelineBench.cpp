@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/Ratios.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
@@ -242,33 +243,13 @@ void BM_TimelinePaused(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelinePaused);
 
-// Console output plus the ratio of the two.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // Like the tests: OpenAL Soft's null backend, so the bench runs on machines without sound.
     setenv("ALSOFT_DRIVERS", "null", 0);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto playing = reporter.Times.find("BM_TimelinePlaying");
-    auto paused = reporter.Times.find("BM_TimelinePaused");
-    if (playing != reporter.Times.end() && paused != reporter.Times.end() && paused->second > 0)
-        std::printf(
-            "ratio BM_TimelinePlaying / BM_TimelinePaused = %.2f (the playing frame's cost "
-            "over the same scene's frame with the player paused)\n",
-            playing->second / paused->second);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(
+        argc, argv,
+        {{"BM_TimelinePlaying", "BM_TimelinePaused",
+          "the playing frame's cost over the same scene's frame with the player paused"}});
 }

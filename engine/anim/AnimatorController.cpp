@@ -145,27 +145,14 @@ void AnimatorController::Validate(const std::string& file, std::vector<DataError
 }
 
 bool AnimatorController::RegisterLoader() {
-    Assets::Register<AnimatorController>(
-        "controller", {".json"}, [](const AssetFile& asset) -> std::shared_ptr<AnimatorController> {
-            std::vector<DataError> errors;
-            std::string name = asset.File.generic_string();
-            std::shared_ptr<AnimatorController> controller;
-            if (std::optional<Json> document = ReadJsonFile(name, errors)) {
-                ReadContext context(name, errors);
-                ConfigDocument read =
-                    ConfigAssets::Read(*document, &Records::Of<AnimatorController>(), context);
-                if (read.Object && errors.empty()) {
-                    controller = std::shared_ptr<AnimatorController>(
-                        read.Object, static_cast<AnimatorController*>(read.Type->CastTo(
-                                         TypeKey<AnimatorController>(), read.Object.get())));
-                    controller->Validate(name, errors);
-                }
-            }
-            // An animator never runs on a half-checked controller.
-            for (DataError& error : errors)
-                ReportDataError(std::move(error));
-            return errors.empty() ? controller : nullptr;
-        });
+    // A half-checked controller is never used: the file loads as none.
+    Assets::Register<AnimatorController>("controller", {".json"}, [](const AssetFile& asset) {
+        return std::static_pointer_cast<AnimatorController>(LoadConfigFile(
+            Records::Of<AnimatorController>(), asset,
+            [](const void* object, const std::string& file, std::vector<DataError>& errors) {
+                static_cast<const AnimatorController*>(object)->Validate(file, errors);
+            }));
+    });
     return true;
 }
 

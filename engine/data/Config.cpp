@@ -59,21 +59,24 @@ std::shared_ptr<void> ConfigAssets::ParseErased(std::string_view text, const std
     return std::shared_ptr<void>(read.Object, read.Type->CastTo(expected.Key, read.Object.get()));
 }
 
-std::shared_ptr<void> LoadConfigFile(const ClassInfo& expected, const AssetFile& file) {
+std::shared_ptr<void> LoadConfigFile(const ClassInfo& expected, const AssetFile& file,
+                                     ConfigCheck check) {
     std::vector<DataError> errors;
     std::string name = file.File.generic_string();
     std::shared_ptr<void> object;
     if (std::optional<Json> document = ReadJsonFile(name, errors)) {
         ReadContext context(name, errors);
         ConfigDocument read = ConfigAssets::Read(*document, &expected, context);
-        if (read.Object && errors.empty())
+        if (read.Object && errors.empty()) {
             object = std::shared_ptr<void>(read.Object,
                                            read.Type->CastTo(expected.Key, read.Object.get()));
+            if (check) check(object.get(), name, errors);
+        }
     }
     // The game never runs on a half-loaded asset: any error and the asset loads as none.
     for (DataError& error : errors)
         ReportDataError(std::move(error));
-    return object;
+    return errors.empty() ? object : nullptr;
 }
 
 }  // namespace stage

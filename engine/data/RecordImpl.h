@@ -6,9 +6,15 @@
 
 namespace stage {
 
+// What an asset kind checks beyond its fields (names unique, times in range) once a document
+// read cleanly: `object` is the loaded `expected`; any error added refuses the file.
+using ConfigCheck = void (*)(const void* object, const std::string& file,
+                             std::vector<DataError>& errors);
+
 // Loads a config asset file as `expected` (Config.cpp): null, with the errors reported, when the
-// file is not a clean document of that class.
-std::shared_ptr<void> LoadConfigFile(const ClassInfo& expected, const AssetFile& file);
+// file is not a clean document of that class or `check` finds fault with it.
+std::shared_ptr<void> LoadConfigFile(const ClassInfo& expected, const AssetFile& file,
+                                     ConfigCheck check = nullptr);
 
 template <typename T, typename B>
 void Records::DescribeWithBases(FieldList<T>& fields) {

@@ -188,27 +188,14 @@ std::vector<ExposedUse> Timeline::ExposedNames() const {
 }
 
 bool Timeline::RegisterLoader() {
-    Assets::Register<Timeline>(
-        "timeline", {".json"}, [](const AssetFile& asset) -> std::shared_ptr<Timeline> {
-            std::vector<DataError> errors;
-            std::string name = asset.File.generic_string();
-            std::shared_ptr<Timeline> timeline;
-            if (std::optional<Json> document = ReadJsonFile(name, errors)) {
-                ReadContext context(name, errors);
-                ConfigDocument read =
-                    ConfigAssets::Read(*document, &Records::Of<Timeline>(), context);
-                if (read.Object && errors.empty()) {
-                    timeline = std::shared_ptr<Timeline>(
-                        read.Object, static_cast<Timeline*>(read.Type->CastTo(TypeKey<Timeline>(),
-                                                                              read.Object.get())));
-                    timeline->Validate(name, errors);
-                }
-            }
-            // A player never plays half of a timeline.
-            for (DataError& error : errors)
-                ReportDataError(std::move(error));
-            return errors.empty() ? timeline : nullptr;
-        });
+    // A half-checked timeline is never used: the file loads as none.
+    Assets::Register<Timeline>("timeline", {".json"}, [](const AssetFile& asset) {
+        return std::static_pointer_cast<Timeline>(LoadConfigFile(
+            Records::Of<Timeline>(), asset,
+            [](const void* object, const std::string& file, std::vector<DataError>& errors) {
+                static_cast<const Timeline*>(object)->Validate(file, errors);
+            }));
+    });
     return true;
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <initializer_list>
+
+// A figure of a benchmark against its baseline run in the same process: CPU time of `Measured`
+// over that of `Baseline`, by function name (the median when repeated).
+struct BenchRatio {
+    const char* Measured;
+    const char* Baseline;
+    // Printed after the figure in parentheses when not empty ("goal: at most 2x").
+    const char* Note = "";
+};
+
+// The main of a benchmark program: runs the benchmarks the command line selects with the
+// console's output, then prints "ratio MEASURED / BASELINE = R" for each ratio whose two runs
+// were made. Returns the process's exit status.
+int RunBenchmarksWithRatios(int argc, char** argv, std::initializer_list<BenchRatio> ratios);
