@@ -41,9 +41,9 @@ stage::Behaviour* DirectorOf(const StoryScenePrefab& scene) {
 // `object`'s path from the template's root, the root's name first: "Scene_Lamp/Stage/Hero".
 std::string PathIn(const stage::SceneObject& root, const stage::SceneObject& object) {
     std::string path = object.Name();
-    for (const stage::SceneObject* o = object.Parent(); o && &object != &root; o = o->Parent()) {
+    for (const stage::SceneObject* o = &object; o != &root && o->Parent();) {
+        o = o->Parent();
         path = o->Name() + "/" + path;
-        if (o == &root) break;
     }
     return path;
 }
