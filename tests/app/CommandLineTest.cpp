@@ -76,7 +76,7 @@ TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
         {{"--save", ""}, "--save: expected a path, got an empty one"},
         {{"--transcript", ""}, "--transcript: expected a path"},
         {{"--scene", ""}, "--scene: expected a path, got an empty one"},
-        {{"--scene", "EventScene/Scene_Cottage", "--start", "1", "0"}, "excludes --start"},
+        {{"--scene", "EventScene/Scene_Cottage", "--start", "1", "0"}, "--start excludes --scene"},
         {{"--shots", ""}, "--shots: expected a path"},
         {{"--content", ""}, "--content: expected a path"},
         {{"lint", ""}, "DIR: expected a path"},
