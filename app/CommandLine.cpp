@@ -162,12 +162,20 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
         ->type_name("FILE")
         ->check(path);
     std::vector<std::string> start;
-    cli.add_option("--start", start, "Skip the title and start the story at CHAPTER SECTION")
-        ->type_name("CHAPTER SECTION")
-        ->expected(2)
-        ->check(IntegerCheck<int32_t>(0, std::numeric_limits<int32_t>::max(),
-                                      "a chapter and a section index, each a whole number",
-                                      "2^31-1"));
+    CLI::Option* startOption =
+        cli.add_option("--start", start, "Skip the title and start the story at CHAPTER SECTION")
+            ->type_name("CHAPTER SECTION")
+            ->expected(2)
+            ->check(IntegerCheck<int32_t>(0, std::numeric_limits<int32_t>::max(),
+                                          "a chapter and a section index, each a whole number",
+                                          "2^31-1"));
+    cli.add_flag("--debug", out.Debug, "Let the F1 key open and close the debug panel");
+    cli.add_option("--scene", out.ScenePath,
+                   "Open the story scene template PATH (EventScene/Scene_Cottage) on its own and "
+                   "play its timeline, without the story; a headless run ends with the timeline")
+        ->type_name("PATH")
+        ->check(NonEmptyPath(" (a story scene such as EventScene/Scene_Cottage)"))
+        ->excludes(startOption);
     CLI::App* lint = cli.add_subcommand(
         "lint",
         "Check every content file under DIR (default: the resource root); exit 1 on errors");

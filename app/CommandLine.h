@@ -28,6 +28,11 @@ struct CommandLine {
     // An author's shortcut (--start CHAPTER SECTION): skip the title and start there.
     std::optional<int> StartChapter;
     std::optional<int> StartSection;
+    // A developer's aid (--debug): the F1 key opens and closes the debug panel.
+    bool Debug = false;
+    // An author's aid (--scene PATH): open this story scene template on its own and play its
+    // timeline, instead of the game.
+    std::string ScenePath;
     // An authoring tool to run instead of the game: `novels lint [DIR]`, `novels schema`.
     enum class ToolKind { None, Lint, Schema };
     ToolKind Tool = ToolKind::None;

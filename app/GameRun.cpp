@@ -10,7 +10,10 @@
 
 #include "app/AutoPlay.h"
 #include "app/GameSession.h"
+#include "app/SceneWatch.h"
+#include "debug/TimeLineDebug.h"
 #include "engine/data/ResourcePath.h"
+#include "engine/data/Template.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/StorePath.h"
@@ -75,6 +78,15 @@ int RunGame(CommandLine options) {
         return 1;
     }
 
+    // A scene opened on its own must be one: a path that builds nothing is a mistake in the
+    // arguments, said before anything opens.
+    if (!options.ScenePath.empty() && !stage::Template::Load(options.ScenePath)) {
+        std::cerr << "novels: --scene: \"" << options.ScenePath
+                  << "\" loads no scene template under " << stage::ResourcePath::Root().string()
+                  << " (a story scene is a template such as EventScene/Scene_Cottage)\n";
+        return 2;
+    }
+
     // A window unless asked otherwise; with no display the run says so and goes on headless.
     bool headless = options.Headless;
     if (!headless) {
@@ -87,6 +99,7 @@ int RunGame(CommandLine options) {
     // A headless run with no script plays the story by itself into a folder of its own, whose
     // save it uses unless told otherwise, so that a demonstration never touches a player's save.
     const bool autoplay = headless && !script;
+    const bool sceneOnly = !options.ScenePath.empty();
     std::filesystem::path runFolder;
     if (autoplay) {
         runFolder = MakeRunFolder();
@@ -98,8 +111,10 @@ int RunGame(CommandLine options) {
             options.TranscriptPath = (runFolder / "transcript.jsonl").string();
         if (options.ShotsDir.empty()) options.ShotsDir = (runFolder / "shots").string();
         if (options.SavePath.empty()) options.SavePath = (runFolder / "save.db").string();
-        std::cout << "novels: no input script: playing the story by itself; transcript and "
-                     "screenshots in "
+        std::cout << (sceneOnly ? "novels: no input script: watching the scene's timeline; "
+                                  "transcript and screenshots in "
+                                : "novels: no input script: playing the story by itself; "
+                                  "transcript and screenshots in ")
                   << runFolder.string() << std::endl;
     }
     // The player's saves live in the game's own folder of the user's data folder.
@@ -126,11 +141,17 @@ int RunGame(CommandLine options) {
         def.TranscriptName = "the transcript " + options.TranscriptPath;
     }
     if (options.StartChapter) def.StartAt = {{*options.StartChapter, *options.StartSection}};
+    def.Debug = options.Debug;
+    def.ScenePath = options.ScenePath;
 
     // Who plays: the script, the autoplay, or (neither) the player at the window. Both follow
     // the story through the transcript, which stands by the time they are made.
     stage::ScriptedInput* scripted = nullptr;
     AutoPlay* player = nullptr;
+    SceneWatch* watch = nullptr;
+    // The session is made after its input source's maker: the watch finds the scene's helper
+    // through it.
+    GameSession* opened = nullptr;
     bool shotFailed = false;
     if (script) {
         def.Platform.MakeInput = [&](stage::Platform& platform) {
@@ -145,12 +166,25 @@ int RunGame(CommandLine options) {
                     [scripted](const Transcript::Event& event) { NotifyScript(*scripted, event); });
             return std::unique_ptr<stage::InputSource>(std::move(source));
         };
+    } else if (autoplay && sceneOnly) {
+        def.Platform.MakeInput = [&](stage::Platform& platform) {
+            stage::Scene& scene = platform.GetScene();
+            auto source = std::make_unique<SceneWatch>(
+                *Transcript::Of(scene), SceneWatch::Settings{},
+                [&opened]() -> stage::TimelinePlayer* {
+                    TimeLineDebug* helper = opened ? opened->SceneHelper() : nullptr;
+                    return helper ? helper->Player() : nullptr;
+                },
+                ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
+            watch = source.get();
+            return std::unique_ptr<stage::InputSource>(std::move(source));
+        };
     } else if (autoplay) {
         def.Platform.MakeInput = [&](stage::Platform& platform) {
             stage::Scene& scene = platform.GetScene();
-            auto source =
-                std::make_unique<AutoPlay>(scene, *Transcript::Of(scene), AutoPlay::Settings{},
-                                           ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
+            auto source = std::make_unique<AutoPlay>(
+                scene, *Transcript::Of(scene), AutoPlay::Settings{},
+                ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
             player = source.get();
             return std::unique_ptr<stage::InputSource>(std::move(source));
         };
@@ -162,11 +196,18 @@ int RunGame(CommandLine options) {
         std::cerr << "novels: cannot start: " << error << "\n";
         return 1;
     }
+    opened = session.get();
     const int status = session->Run();
 
     if (scripted && scripted->Waiting())
         std::cerr << "novels: the run ended while the input script waited at line "
                   << scripted->Waiting()->Line << ": " << scripted->Waiting()->Text << "\n";
+    if (watch) {
+        if (!watch->Problem().empty()) std::cerr << "novels: " << watch->Problem() << "\n";
+        std::cout << "novels: "
+                  << (watch->ReachedEnd() ? "watched the timeline to its end" : "stopped")
+                  << "; transcript and screenshots in " << runFolder.string() << std::endl;
+    }
     if (player) {
         if (!player->Problem().empty()) std::cerr << "novels: " << player->Problem() << "\n";
         std::cout << "novels: " << (player->ReachedEnd() ? "played to the end" : "stopped")

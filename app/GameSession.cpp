@@ -1,5 +1,8 @@
 #include "app/GameSession.h"
 
+#include "debug/DebugPanelToggle.h"
+#include "debug/TimeLineDebug.h"
+
 #include "engine/core/Log.h"
 #include "engine/data/Template.h"
 #include "game/GameManager.h"
@@ -18,6 +21,15 @@ GameSession::GameSession(GameSessionDef& def)
 
 std::unique_ptr<GameSession> GameSession::Open(GameSessionDef def, std::string& error) {
     std::unique_ptr<GameSession> session(new GameSession(def));
+    if (def.Debug) DebugPanelToggle::Create(session->GetScene());
+
+    // One story scene on its own, in place of the game.
+    if (!def.ScenePath.empty()) {
+        TimeLineDebug* helper = TimeLineDebug::Open(session->GetScene(), def.ScenePath, error);
+        if (!helper) return nullptr;
+        session->_sceneHelper = helper;
+        return session;
+    }
 
     // The start scene: the game manager boots as it is built, and enters the title on the first
     // frame (or, with a start position, goes straight into the story).
@@ -40,6 +52,10 @@ GameSession::~GameSession() {
 
 GameManager* GameSession::Game() const {
     return _game.get();
+}
+
+TimeLineDebug* GameSession::SceneHelper() const {
+    return _sceneHelper.get();
 }
 
 int GameSession::Run() {

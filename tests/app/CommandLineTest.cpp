@@ -36,10 +36,17 @@ TEST(CommandLineTest, ReadsTheHeadlessRunOptions) {
     EXPECT_EQ(story.StartChapter, 1);
     EXPECT_EQ(story.StartSection, 2);
 
+    CommandLine aids;
+    EXPECT_FALSE(Parse({"--debug", "--scene", "EventScene/Scene_Cottage"}, aids));
+    EXPECT_TRUE(aids.Debug);
+    EXPECT_EQ(aids.ScenePath, "EventScene/Scene_Cottage");
+
     CommandLine defaults;
     EXPECT_FALSE(Parse({}, defaults));
     EXPECT_EQ(defaults.Width, 1920);
     EXPECT_EQ(defaults.Height, 1080);
+    EXPECT_FALSE(defaults.Debug);
+    EXPECT_TRUE(defaults.ScenePath.empty());
 }
 
 // Each mistake is refused before anything runs, naming the option and what it takes, in
@@ -68,6 +75,8 @@ TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
         {{"--input", ""}, "--input: expected a path, got an empty one"},
         {{"--save", ""}, "--save: expected a path, got an empty one"},
         {{"--transcript", ""}, "--transcript: expected a path"},
+        {{"--scene", ""}, "--scene: expected a path, got an empty one"},
+        {{"--scene", "EventScene/Scene_Cottage", "--start", "1", "0"}, "--start excludes --scene"},
         {{"--shots", ""}, "--shots: expected a path"},
         {{"--content", ""}, "--content: expected a path"},
         {{"lint", ""}, "DIR: expected a path"},
@@ -163,8 +172,9 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     auto status = Parse({"--help"}, options);
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
-    for (const char* option : {"--headless", "--max-frames", "--fixed-dt", "--seed", "--save",
-                               "--size", "--shots", "--transcript", "--start", "after EVENT"})
+    for (const char* option :
+         {"--headless", "--max-frames", "--fixed-dt", "--seed", "--save", "--size", "--shots",
+          "--transcript", "--start", "--debug", "--scene", "after EVENT"})
         EXPECT_NE(printed.find(option), std::string::npos) << option;
 }
 

@@ -115,6 +115,8 @@ TEST_F(MainTest, BadInputIsRefusedWithStatusTwoBeforeTheRun) {
         {{"--headless", "--input", "/dev/zero"}, "/dev/zero: the input script is not a regular"},
         {{"--headless", "--input", fifo.string()}, "the input script is not a regular file"},
         {{"--headless", "--input", binary.string()}, "binary.txt:2: a zero byte at column 5"},
+        {{"--headless", "--scene", "EventScene/Scene_Nowhere"},
+         "--scene: \"EventScene/Scene_Nowhere\" loads no scene template"},
     };
     for (const Case& c : cases) {
         Outcome run = RunNovels(c.args, {"HOME=" + home.string(), "XDG_DATA_HOME=" + data.string()},
