@@ -46,12 +46,14 @@ TEST(RecordReplayTest, AWindowedSessionRecordedUnderXvfbReplaysHeadlessToTheSame
                                                       "0.3 key Space\n"
                                                       "after line\n"
                                                       "0.2 quit\n");
-    apptest::Outcome window =
-        apptest::RunProgram("xvfb-run",
-                            {"-a", "-s", "-screen 0 1280x1024x24", NOVELS_EXECUTABLE, "--size",
-                             "960x540", "--input", script.string(), "--record", recording,
-                             "--transcript", recorded.string(), "--save", save, "--strict"},
-                            {"SDL_VIDEODRIVER=x11"}, folder / "errors.txt");
+    apptest::Outcome window = apptest::RunProgram(
+        "xvfb-run",
+        {"-a", "-s", "-screen 0 1280x1024x24", NOVELS_EXECUTABLE, "--size", "960x540", "--input",
+         script.string(), "--record", recording, "--transcript", recorded.string(), "--save", save,
+         "--strict"},
+        // A real X11 window, drawn by SDL's software renderer: the GL library of the accelerated
+        // one leaks under the address sanitizer, and what is recorded does not depend on it.
+        {"SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software"}, folder / "errors.txt");
     ASSERT_EQ(window.Status, 0) << window.Errors;
     EXPECT_EQ(window.Errors.find("no display"), std::string::npos) << window.Errors;
     const std::string story = apptest::ReadFile(recorded);
