@@ -176,6 +176,21 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
         ->type_name("PATH")
         ->check(NonEmptyPath(" (a story scene such as EventScene/Scene_Cottage)"))
         ->excludes(startOption);
+    // An author's checks of a run.
+    cli.add_flag("--strict", out.Strict,
+                 "Fail the run (exit 1) when it logged an error, and list each error once with "
+                 "its count");
+    cli.add_option("--record", out.RecordPath,
+                   "Write the session as it is played (its size, seed, save, every frame's time "
+                   "and input) to FILE, for --replay")
+        ->type_name("FILE")
+        ->check(path);
+    cli.add_option("--replay", out.ReplayPath,
+                   "Play the session recorded in FILE again, headless, frame for frame")
+        ->type_name("FILE")
+        ->check(path)
+        ->check(CLI::ExistingFile);
+
     CLI::App* lint = cli.add_subcommand(
         "lint",
         "Check every content file under DIR (default: the resource root); exit 1 on errors");
@@ -194,6 +209,21 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     } catch (const CLI::ParseError& e) {
         std::cerr << "novels: " << e.what() << "\nRun 'novels --help' for the options.\n";
         return 2;
+    }
+
+    // A replay plays what its recording holds: the options that would set up the session
+    // otherwise, or give it another player, are mistakes.
+    if (!out.ReplayPath.empty()) {
+        for (const char* name : {"--input", "--record", "--start", "--seed", "--size", "--fixed-dt",
+                                 "--save", "--shots", "--scene"}) {
+            if (cli.count(name) == 0) continue;
+            std::cerr << "novels: " << name
+                      << " cannot go with --replay: the recording holds the session's size, "
+                         "seed, start, scene, save, times and input, and a replay takes no "
+                         "pictures\n"
+                         "Run 'novels --help' for the options.\n";
+            return 2;
+        }
     }
 
     // Every value below passed its check, so each reads.

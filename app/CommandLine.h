@@ -33,6 +33,12 @@ struct CommandLine {
     // An author's aid (--scene PATH): open this story scene template on its own and play its
     // timeline, instead of the game.
     std::string ScenePath;
+    // An author's checks of a run: --strict fails a run that logged an error (exit 1, each
+    // error said once with its count); --record FILE writes the session down as it is played,
+    // --replay FILE plays a recorded session back headless, frame for frame.
+    bool Strict = false;
+    std::string RecordPath;
+    std::string ReplayPath;
     // An authoring tool to run instead of the game: `novels lint [DIR]`, `novels schema`.
     enum class ToolKind { None, Lint, Schema };
     ToolKind Tool = ToolKind::None;

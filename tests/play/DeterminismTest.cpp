@@ -70,6 +70,8 @@ Playthrough Play(const testsupport::TempFolder& folder, const fs::path& content)
     Playthrough run;
     run.TranscriptFile = folder / "transcript.jsonl";
     const fs::path errors = folder / "stderr.txt";
+    // Strict: an error logged on the way fails the run, even when the transcript comes out the
+    // same.
     const std::vector<std::string> arguments = {
         NOVELS_BINARY,  "--headless",
         "--content",    content.string(),
@@ -79,6 +81,7 @@ Playthrough Play(const testsupport::TempFolder& folder, const fs::path& content)
         "--fixed-dt",   "0.0166",
         "--seed",       "1",
         "--max-frames", kMaxFrames,
+        "--strict",
     };
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
