@@ -272,6 +272,15 @@ void Transcript::Command(const INovelsSet& command) {
     Command(type ? std::string_view(type->Name) : std::string_view("?"));
 }
 
+void Transcript::MiniGame(MiniGameState state) {
+    Transcript* transcript = Current();
+    if (!transcript) return;
+    const WriteField fields[] = {
+        {"state", state == MiniGameState::Started ? "started" : "ended"},
+    };
+    transcript->Write("minigame", fields);
+}
+
 void Transcript::Shot(std::string_view name) {
     Transcript* transcript = Current();
     if (!transcript) return;

@@ -28,7 +28,8 @@ struct SaveConfig;
 //     {"frame":300,"time":5.000,"event":"quit"}
 //
 // Exploration adds `room`, `item` and `explore` events (src/explore/ExploreEvents.h), described
-// in docs/GAME.md, "Transcript events of exploration".
+// in docs/GAME.md, "Transcript events of exploration"; the chase adds
+// `{"event":"minigame","state":"started"|"ended"}` (docs/GAME.md, "The chase").
 //
 // It is a system of the scene, so a test builds its own world with its own transcript. The game
 // reports through the static functions, which write to the transcript of Scene::Current() and
@@ -39,6 +40,7 @@ class Transcript : public stage::System {
 public:
     enum class TitleState { Entered, Left };
     enum class LineKind { Dialog, Black };
+    enum class MiniGameState { Started, Ended };
 
     // --- What the game reports -------------------------------------------------------------
 
@@ -64,6 +66,8 @@ public:
     // a class the field registry does not know). Both the command nodes and the event contents
     // report through it.
     static void Command(const INovelsSet& command);
+    // The chase mini game started, or ended (its finish reached, or stopped before it).
+    static void MiniGame(MiniGameState state);
     // A screenshot was written under this name.
     static void Shot(std::string_view name);
     // Something in the run did not do what it was asked to (a scripted tap on a missing object).

@@ -10,6 +10,7 @@
 #include "engine/data/Lint.h"
 #include "engine/data/ResourcePath.h"
 #include "game/GlobalConfig.h"
+#include "story/MiniGameCommands.h"
 #include "story/NovelsCheck.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsContent.h"
@@ -260,6 +261,7 @@ void RegisterStoryLintChecks() {
             }
         });
         RegisterSceneLintChecks();
+        RegisterMiniGameLintChecks();
         stage::Lint::AddCheck([](stage::LintRun& run) {
             RequireConfig(run, GlobalConfig::Path, "GlobalConfig");
             RequireConfig(run, NovelsConfig::Path, "NovelsConfig");
