@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/app/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -196,18 +198,32 @@ TEST_F(MainTest, AStrictRunFailsWhenItLoggedAnErrorAndSaysEachOnce) {
 // A start past the story would play nothing: it is refused as any bad option is, saying what
 // the story has.
 TEST_F(MainTest, AStartPastTheStoryIsRefusedSayingWhatTheStoryHas) {
-    const std::string outline = "2 chapters: chapter 0 with 2 sections, chapter 1 with 4 sections";
+    // The story's shape is the shipped configuration's, so that the story can grow.
+    std::ifstream configFile(std::filesystem::path(NOVELS_CONTENT) / "Config/NovelsConfig.json");
+    const nlohmann::json config = nlohmann::json::parse(configFile);
+    const auto& chapters = config.at("Chapters");
+    std::string outline = std::to_string(chapters.size()) + " chapters: ";
+    for (size_t i = 0; i < chapters.size(); ++i)
+        outline += (i ? ", chapter " : "chapter ") + std::to_string(i) + " with " +
+                   std::to_string(chapters[i].at("SectionNodes").size()) + " sections";
+    const std::string past = std::to_string(chapters.size());
+    const std::string last = std::to_string(chapters.size() - 1);
+    const std::string sections = std::to_string(chapters.back().at("SectionNodes").size());
+    const std::string lastSection = std::to_string(chapters.back().at("SectionNodes").size() - 1);
     struct Case {
-        const char* chapter;
-        const char* section;
+        std::string chapter;
+        std::string section;
         int status;
         std::string says;
     };
     const Case cases[] = {
         {"9", "0", 2, "--start 9 0: the story has no chapter 9; it has " + outline},
-        {"2", "0", 2, "--start 2 0: the story has no chapter 2; it has " + outline},
-        {"1", "4", 2, "--start 1 4: chapter 1 has no section 4; the story has " + outline},
-        {"1", "3", 0, ""},
+        {past, "0", 2,
+         "--start " + past + " 0: the story has no chapter " + past + "; it has " + outline},
+        {last, sections, 2,
+         "--start " + last + " " + sections + ": chapter " + last + " has no section " + sections +
+             "; the story has " + outline},
+        {last, lastSection, 0, ""},
     };
     for (const Case& c : cases) {
         Outcome run = RunNovels(ScriptedRun({"--start", c.chapter, c.section, "--input",
