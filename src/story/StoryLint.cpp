@@ -12,6 +12,7 @@
 #include "story/NovelsNodeData.h"
 #include "story/SceneCommands.h"
 #include "story/StoryCommands.h"
+#include "story/TimelineCommands.h"
 
 namespace Novels {
 
@@ -214,6 +215,7 @@ void RegisterStoryLintChecks() {
             }
         });
         RegisterSceneLintChecks();
+        RegisterTimelineCommandLintChecks();
         stage::Lint::AddCheck([](stage::LintRun& run) {
             RequireConfig(run, GlobalConfig::Path, "GlobalConfig");
             RequireConfig(run, NovelsConfig::Path, "NovelsConfig");
