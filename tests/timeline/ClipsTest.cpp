@@ -121,6 +121,45 @@ TEST_F(ClipsTest, SpriteClipsPlayOrFreezeAndLetGoWhenThePlayheadLeaves) {
     EXPECT_EQ(sprite->CurrentAnimation()->Key, "Idle");
 }
 
+TEST_F(ClipsTest, AnimatorClipsPlayTheirStateOnceAndSetTheParameterEveryFrame) {
+    std::vector<stage::DataError> errors;
+    auto controller = stage::ConfigAssets::Parse<stage::AnimatorController>(
+        R"({"$type": "AnimatorController", "Parameters": [{"Name": "Level", "Type": "Int"}],
+            "States": [{"Name": "Off"},
+                       {"Name": "Glow", "Clip": {"Tracks": [{"Property": "Position",
+                         "Keys": [{"Time": 0, "Value": [0, 0, 0]}, {"Time": 4, "Value": [4, 0, 0]}]}]}}]})",
+        "controller.json", errors);
+    ASSERT_TRUE(controller && errors.empty());
+    auto& animator = scene.CreateObject("LampAnimator").AddBehaviour<stage::Animator>();
+    animator.SetController(controller);
+
+    struct Case {
+        const char* state;
+        const char* playing;
+    };
+    for (const Case& c : {Case{"Glow", "Glow"}, Case{"Nope", "Off"}}) {
+        SCOPED_TRACE(c.state);
+        log.Clear();
+        animator.Play("Off");
+        animator.SetInteger("Level", 0);
+        stage::TimelinePlayer& player = Play(
+            Clips(4, stage::Str(R"({"$type": "PAPlayAnimation", "Start": 0, "Duration": 4, "PB": )",
+                                R"({"Anim": "LampAnimator", "AnimName": ")", c.state,
+                                R"(", "AnimParamName": "Level", "AnimParamValue": 2}})")));
+        player.SetReference("LampAnimator", &animator);
+        Frames(1);
+        animator.SetInteger("Level", 0);
+        Frames(4);
+        EXPECT_EQ(animator.CurrentState(), c.playing);
+        EXPECT_EQ(animator.GetInteger("Level"), 2) << "set again every frame";
+        if (c.playing == std::string("Glow"))
+            EXPECT_GT(animator.NormalizedTime(), 0.2f) << "not started over every frame";
+        else
+            EXPECT_EQ(log.Errors().size(), 1u) << log.All();
+        scene.Destroy(player.Object());
+    }
+}
+
 TEST_F(ClipsTest, ADialogueLongerThanItsClipHoldsTheTimelineAtTheClipsEnd) {
     // 2 s of clip from 1 s, 10 s of dialogue.
     stage::TimelinePlayer& player = Play(Clips(6, Dialogue(1, 2, "Long", 10)));
