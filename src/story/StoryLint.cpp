@@ -17,6 +17,7 @@
 #include "story/NovelsNodeData.h"
 #include "story/SceneCommands.h"
 #include "story/StoryCommands.h"
+#include "story/TimelineCommands.h"
 
 namespace Novels {
 
@@ -262,6 +263,7 @@ void RegisterStoryLintChecks() {
         });
         RegisterSceneLintChecks();
         RegisterMiniGameLintChecks();
+        RegisterTimelineCommandLintChecks();
         stage::Lint::AddCheck([](stage::LintRun& run) {
             RequireConfig(run, GlobalConfig::Path, "GlobalConfig");
             RequireConfig(run, NovelsConfig::Path, "NovelsConfig");
