@@ -168,6 +168,12 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
         ->check(IntegerCheck<int32_t>(0, std::numeric_limits<int32_t>::max(),
                                       "a chapter and a section index, each a whole number",
                                       "2^31-1"));
+    // The author's tools while the game runs.
+    cli.add_flag("--watch", out.Watch,
+                 "Reload content files as they change on disk; the section being played starts "
+                 "again when it (or something it uses) changed. Errors show on screen");
+    cli.add_flag("--debug", out.Debug, "Show errors logged during play on screen");
+
     CLI::App* lint = cli.add_subcommand(
         "lint",
         "Check every content file under DIR (default: the resource root); exit 1 on errors");

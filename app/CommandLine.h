@@ -28,6 +28,12 @@ struct CommandLine {
     // An author's shortcut (--start CHAPTER SECTION): skip the title and start there.
     std::optional<int> StartChapter;
     std::optional<int> StartSection;
+    // The author's tools while the game runs. --watch: content files changed on disk are
+    // reloaded, and the section being played restarts when it is one of them or uses one.
+    // --debug (also the debug panel's option): like --watch, errors logged during play show
+    // on screen until tapped away. Never in a player's run.
+    bool Watch = false;
+    bool Debug = false;
     // An authoring tool to run instead of the game: `novels lint [DIR]`, `novels schema`.
     enum class ToolKind { None, Lint, Schema };
     ToolKind Tool = ToolKind::None;

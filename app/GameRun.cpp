@@ -126,6 +126,8 @@ int RunGame(CommandLine options) {
         def.TranscriptName = "the transcript " + options.TranscriptPath;
     }
     if (options.StartChapter) def.StartAt = {{*options.StartChapter, *options.StartSection}};
+    def.Watch = options.Watch;
+    def.ShowErrors = options.Watch || options.Debug;
 
     // Who plays: the script, the autoplay, or (neither) the player at the window. Both follow
     // the story through the transcript, which stands by the time they are made.
@@ -148,9 +150,9 @@ int RunGame(CommandLine options) {
     } else if (autoplay) {
         def.Platform.MakeInput = [&](stage::Platform& platform) {
             stage::Scene& scene = platform.GetScene();
-            auto source =
-                std::make_unique<AutoPlay>(scene, *Transcript::Of(scene), AutoPlay::Settings{},
-                                           ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
+            auto source = std::make_unique<AutoPlay>(
+                scene, *Transcript::Of(scene), AutoPlay::Settings{},
+                ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
             player = source.get();
             return std::unique_ptr<stage::InputSource>(std::move(source));
         };

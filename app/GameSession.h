@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "authoring/ContentReload.h"
 #include "engine/app/Platform.h"
 #include "engine/core/Ref.h"
 
@@ -24,6 +25,11 @@ struct GameSessionDef {
     std::string TranscriptName = {};
     // The author's shortcut (--start CHAPTER SECTION): skip the title and start there.
     std::optional<std::pair<int32_t, int32_t>> StartAt = {};
+    // The author's tools (--watch, --debug): content reloaded as it changes on disk, with its
+    // way of watching, and the errors logged during play shown on screen. A player has neither.
+    bool Watch = false;
+    ContentReloadDef Reload = {};
+    bool ShowErrors = false;
 };
 
 // One session of the game as a player has it: the engine's systems (stage::Platform), the
