@@ -150,9 +150,9 @@ int RunGame(CommandLine options) {
     } else if (autoplay) {
         def.Platform.MakeInput = [&](stage::Platform& platform) {
             stage::Scene& scene = platform.GetScene();
-            auto source = std::make_unique<AutoPlay>(
-                scene, *Transcript::Of(scene), AutoPlay::Settings{},
-                ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
+            auto source =
+                std::make_unique<AutoPlay>(scene, *Transcript::Of(scene), AutoPlay::Settings{},
+                                           ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
             player = source.get();
             return std::unique_ptr<stage::InputSource>(std::move(source));
         };
