@@ -17,6 +17,9 @@
 
 namespace {
 
+constexpr std::string_view kNotReloaded =
+    " (not reloaded: the game goes on with the version it loaded before)";
+
 // The resource path of a changed file, or none for a file that no asset kind reads (an
 // editor's swap or backup file, a folder's notes).
 std::optional<std::string> ResourcePathOf(std::string_view file) {
@@ -122,8 +125,7 @@ void ContentReload::Check() {
             Report(*path, Result::Unused);
             continue;
         }
-        stage::Log::Error(stage::Str(file, " was removed: the game goes on with the \"", *path,
-                                     "\" it loaded before"));
+        stage::Log::Error(stage::Str(file, " was removed", kNotReloaded));
         Report(*path, Result::Failed);
     }
 }
@@ -151,11 +153,11 @@ void ContentReload::Handle(const std::string& path) {
             Report(path, Result::Unused);
             return;
         case stage::Assets::ReloadResult::Failed:
-            for (const stage::DataError& error : errors)
-                stage::Log::Error(error.Text());
-            stage::Log::Error(stage::Str("\"", path,
-                                         "\" was not reloaded: the game goes on with the version "
-                                         "it loaded before"));
+            // One line per mistake, the last saying what became of the file.
+            for (size_t i = 0; i < errors.size(); ++i)
+                stage::Log::Error(i + 1 < errors.size()
+                                      ? errors[i].Text()
+                                      : stage::Str(errors[i].Text(), kNotReloaded));
             Report(path, Result::Failed);
             return;
         case stage::Assets::ReloadResult::Reloaded:
@@ -182,8 +184,9 @@ void ContentReload::Handle(const std::string& path) {
         Report(path, Result::Reloaded);
         return;
     }
-    game->RestartSection(played->Chapter, played->Section);
+    // Told first, so that the transcript reads in order: the reload, then the section anew.
     Report(path, Result::Restarted);
+    game->RestartSection(played->Chapter, played->Section);
 }
 
 bool ContentReload::PlaysDifferently(const std::string& path,

@@ -1,9 +1,11 @@
 #include "authoring/UIErrorStrip.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "authoring/ErrorFeed.h"
 #include "engine/core/Scene.h"
+#include "engine/data/ResourcePath.h"
 #include "engine/ui/RectTransform.h"
 
 STAGE_REGISTER(UIErrorStrip);
@@ -11,7 +13,16 @@ STAGE_REGISTER(UIErrorStrip);
 namespace {
 
 // At most `limit` characters of `text` (UTF-8, cut between characters), with "..." when cut.
-std::string Shortened(const std::string& text, int limit) {
+// Files under the resource root are named from the root's own folder ("content/Story/A.json"),
+// as the author finds them, however the root was given.
+std::string Shortened(std::string text, int limit) {
+    const std::filesystem::path& root = stage::ResourcePath::Root();
+    const std::string prefix = root.generic_string() + "/";
+    const std::string shown = root.filename().generic_string() + "/";
+    if (prefix != shown)
+        for (size_t at = text.find(prefix); at != std::string::npos;
+             at = text.find(prefix, at + shown.size()))
+            text.replace(at, prefix.size(), shown);
     int characters = 0;
     for (size_t at = 0; at < text.size(); ++at) {
         if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
@@ -54,10 +65,10 @@ void UIErrorStrip::Refresh() {
     _changed = false;
     _fittedWidth = -1;
     const size_t shown = std::min(_errors.size(), std::min(Rows.size(), Texts.size()));
+    const int limit = Narrow() ? NarrowMaxCharacters : MaxCharacters;
     for (size_t row = 0; row < Rows.size(); ++row) {
         if (row < shown)
-            if (stage::Text* text = Texts[row].get())
-                text->SetText(Shortened(_errors[row], MaxCharacters));
+            if (stage::Text* text = Texts[row].get()) text->SetText(Shortened(_errors[row], limit));
         if (stage::Button* button = Rows[row].get()) button->Object().SetActive(row < shown);
     }
     if (stage::Text* more = Text_More.get()) {
@@ -70,9 +81,22 @@ void UIErrorStrip::Refresh() {
     if (stage::SceneObject* content = Content.get()) content->SetActive(!_errors.empty());
 }
 
+bool UIErrorStrip::Narrow() const {
+    const stage::RectTransform* screen = Object().Get<stage::RectTransform>();
+    return screen && screen->Size().x < NarrowWidth;
+}
+
 void UIErrorStrip::Fit() {
     stage::RectTransform* room = RectOf(Content.get());
     if (!room) return;
+    // A turned phone or a resized window: the strip moves, and the messages are cut anew.
+    if (const bool narrow = Narrow(); narrow != _narrow) {
+        const bool first = !_narrow;
+        _narrow = narrow;
+        room->SetAnchoredPosition(narrow ? NarrowPosition : WidePosition);
+        room->SetSizeDelta(narrow ? NarrowSizeDelta : WideSizeDelta);
+        if (!first) Refresh();
+    }
     const float width = room->Size().x;
     if (width == _fittedWidth) return;
     _fittedWidth = width;
@@ -85,7 +109,7 @@ void UIErrorStrip::Fit() {
         if (!button || !text || !button->Object().ActiveInHierarchy()) continue;
         stage::RectTransform* rect = button->Object().Get<stage::RectTransform>();
         if (!rect) continue;
-        const float height = std::ceil(text->PreferredSize().y) + 2 * Padding;
+        const float height = std::max(MinHeight, std::ceil(text->PreferredSize().y) + 2 * Padding);
         rect->SetAnchoredPosition({rect->AnchoredPosition().x, -top});
         rect->SetSize({rect->Size().x, height});
         top += height + Gap;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,20 @@ public:
     // Reference units above and below a row's text, and between two rows.
     float Padding = 14;
     float Gap = 8;
+    // A row is at least as tall as its icon with the padding.
+    float MinHeight = 84;
     // A message longer than this many characters is cut, ending in "...".
     int MaxCharacters = 300;
+    // Below this width of the screen in reference units (a phone held upright), the strip
+    // leaves the top row to the settings button and spans the screen's width under it, and
+    // messages are cut at NarrowMaxCharacters.
+    float NarrowWidth = 900;
+    int NarrowMaxCharacters = 160;
+    // Where Content sits (its anchored position and size delta) on a wide and a narrow screen.
+    stage::Vec2 WidePosition{-84, -40};
+    stage::Vec2 WideSizeDelta{-232, 700};
+    stage::Vec2 NarrowPosition{0, -150};
+    stage::Vec2 NarrowSizeDelta{-32, 700};
 
     // The errors not dismissed yet, oldest first.
     const std::vector<std::string>& Errors() const { return _errors; }
@@ -48,7 +61,14 @@ public:
         STAGE_FIELD(Text_More);
         STAGE_FIELD(Padding);
         STAGE_FIELD(Gap);
+        STAGE_FIELD(MinHeight);
         STAGE_FIELD(MaxCharacters);
+        STAGE_FIELD(NarrowWidth);
+        STAGE_FIELD(NarrowMaxCharacters);
+        STAGE_FIELD(WidePosition);
+        STAGE_FIELD(WideSizeDelta);
+        STAGE_FIELD(NarrowPosition);
+        STAGE_FIELD(NarrowSizeDelta);
     }
 
 protected:
@@ -58,10 +78,13 @@ protected:
 private:
     // Shows the first errors in the rows and the count of the rest.
     void Refresh();
+    // Whether the screen is narrow, by the width of the strip's own rect (the canvas).
+    bool Narrow() const;
     // Stacks the rows shown, each as tall as its text, when the texts or the width changed.
     void Fit();
 
     std::vector<std::string> _errors;
     bool _changed = false;
     float _fittedWidth = -1;
+    std::optional<bool> _narrow;
 };
