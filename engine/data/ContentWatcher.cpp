@@ -33,6 +33,8 @@ std::string Join(const std::string& folder, std::string_view name) {
 
 ContentWatcher::ContentWatcher(ContentWatcherDef def) : _def(std::move(def)) {
     STAGE_ASSERT(_def.PollInterval > 0, "ContentWatcher: PollInterval must be above 0 seconds");
+    STAGE_ASSERT(_def.NotifyInterval >= 0, "ContentWatcher: NotifyInterval is a time, not ",
+                 _def.NotifyInterval);
     _method = _def.Method;
     if (_method == WatchMethod::Notify && !StartNotify()) _method = WatchMethod::Poll;
     if (_method == WatchMethod::Poll) Scan(_stamps);
@@ -45,9 +47,11 @@ ContentWatcher::~ContentWatcher() {
 std::span<const ContentChange> ContentWatcher::Check(double now) {
     _changes.clear();
     _created.clear();
+    if (now < _nextPoll) return _changes;
     if (_method == WatchMethod::Notify) {
+        _nextPoll = now + _def.NotifyInterval;
         ReadNotifications();
-    } else if (now >= _nextPoll) {
+    } else {
         _nextPoll = now + _def.PollInterval;
         Poll();
     }

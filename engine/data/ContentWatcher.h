@@ -23,6 +23,9 @@ struct ContentWatcherDef {
     WatchMethod Method = WatchMethod::Notify;
     // Seconds between two scans of the folder when polling.
     double PollInterval = 1;
+    // Seconds between two reads of the kernel's notifications: a check in between costs a
+    // comparison, not a system call, and a change still shows within a tenth of a second.
+    double NotifyInterval = 0.1;
 };
 
 // A file under the root that was written, made, moved in or removed since the last check, as
@@ -40,8 +43,9 @@ struct ContentChange {
 // is reported by its own name, once the rename is done; a folder made or moved in is watched
 // from then on and the files already in it are reported.
 //
-// Checking when nothing changed costs one system call (Notify) or nothing until the poll is due
-// (Poll), and allocates nothing. Everything runs on the thread that checks.
+// Checking when nothing changed costs a comparison until a read (Notify) or a scan (Poll) is due,
+// then one system call (Notify), and allocates nothing. Everything runs on the thread that
+// checks.
 class ContentWatcher {
 public:
     explicit ContentWatcher(ContentWatcherDef def);
@@ -85,7 +89,7 @@ private:
     std::unique_ptr<char[]> _buffer;
 
     std::map<std::string, Stamp> _stamps;
-    double _nextPoll = 0;
+    double _nextPoll = 0;  // or the next read of the notifications
 };
 
 }  // namespace stage
