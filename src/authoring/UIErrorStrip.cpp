@@ -41,7 +41,9 @@ void UIErrorStrip::Awake() {
     for (size_t row = 0; row < Rows.size(); ++row)
         if (stage::Button* button = Rows[row].get()) {
             button->OnClick.RemoveAllListeners();
-            button->OnClick.AddListener([this, row] { Dismiss(row); });
+            button->OnClick.AddListener([strip = stage::Ref<UIErrorStrip>(this), row] {
+                if (UIErrorStrip* self = strip.get()) self->Dismiss(row);
+            });
         }
     if (stage::SceneObject* content = Content.get()) content->SetActive(false);
 }
