@@ -190,6 +190,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
         ->type_name("FILE")
         ->check(path)
         ->check(CLI::ExistingFile);
+    // The author's tools while the game runs.
+    cli.add_flag("--watch", out.Watch,
+                 "Reload content files as they change on disk; the section being played starts "
+                 "again when it (or something it uses) changed. Errors show on screen");
 
     CLI::App* lint = cli.add_subcommand(
         "lint",

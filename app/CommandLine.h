@@ -28,7 +28,8 @@ struct CommandLine {
     // An author's shortcut (--start CHAPTER SECTION): skip the title and start there.
     std::optional<int> StartChapter;
     std::optional<int> StartSection;
-    // A developer's aid (--debug): the F1 key opens and closes the debug panel.
+    // A developer's aid (--debug): the F1 key opens and closes the debug panel, and errors
+    // logged during play show on screen until tapped away (as with --watch).
     bool Debug = false;
     // An author's aid (--scene PATH): open this story scene template on its own and play its
     // timeline, instead of the game.
@@ -39,6 +40,10 @@ struct CommandLine {
     bool Strict = false;
     std::string RecordPath;
     std::string ReplayPath;
+    // The author's tools while the game runs. --watch: content files changed on disk are
+    // reloaded, and the section being played restarts when it is one of them or uses one; errors
+    // logged during play show on screen until tapped away. Never in a player's run.
+    bool Watch = false;
     // An authoring tool to run instead of the game: `novels lint [DIR]`, `novels schema`.
     enum class ToolKind { None, Lint, Schema };
     ToolKind Tool = ToolKind::None;

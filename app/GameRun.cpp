@@ -244,6 +244,8 @@ int RunGame(CommandLine options) {
     if (options.StartChapter) def.StartAt = {{*options.StartChapter, *options.StartSection}};
     def.Debug = options.Debug;
     def.ScenePath = options.ScenePath;
+    def.Watch = options.Watch;
+    def.ShowErrors = options.Watch || options.Debug;
 
     // Who plays: the script, the autoplay, or (neither) the player at the window. Both follow
     // the story through the transcript, which stands by the time they are made.

@@ -1,10 +1,12 @@
 #include "app/GameSession.h"
 
+#include "authoring/ErrorFeed.h"
+#include "authoring/UIErrorStrip.h"
 #include "debug/DebugPanelToggle.h"
 #include "debug/TimeLineDebug.h"
-
 #include "engine/core/Log.h"
 #include "engine/data/Template.h"
+#include "foundation/UIRoot.h"
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
@@ -17,6 +19,10 @@ GameSession::GameSession(GameSessionDef& def)
         _transcript = &scene.AddSystem<Transcript>(scene, std::move(def.TranscriptOut),
                                                    std::move(def.TranscriptName));
     }
+    // Before the start scene, so that the errors of the boot are shown too.
+    stage::Scene& scene = _platform->GetScene();
+    if (def.ShowErrors) scene.AddSystem<ErrorFeed>(scene);
+    if (def.Watch) scene.AddSystem<ContentReload>(scene, def.Reload);
 }
 
 std::unique_ptr<GameSession> GameSession::Open(GameSessionDef def, std::string& error) {
@@ -40,6 +46,14 @@ std::unique_ptr<GameSession> GameSession::Open(GameSessionDef def, std::string& 
         return nullptr;
     }
     session->_game = game;
+    // Last in the UI root's canvas: above the title, the story and the settings.
+    if (def.ShowErrors) {
+        UIRoot* root = UIRoot::Instance();
+        stage::SceneObject* canvas = root ? root->Canvas.get() : nullptr;
+        if (!stage::Template::Instantiate(UIErrorStrip::TemplatePath, session->GetScene(), canvas))
+            stage::Log::Error(stage::Str("The error strip \"", UIErrorStrip::TemplatePath,
+                                         "\" does not load: errors go to the log only"));
+    }
     if (def.StartAt) game->SkipTitleTo(def.StartAt->first, def.StartAt->second);
     return session;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "authoring/ContentReload.h"
 #include "engine/app/Platform.h"
 #include "engine/core/Ref.h"
 
@@ -30,6 +31,11 @@ struct GameSessionDef {
     // An author's look at one story scene (--scene PATH): the scene template opened on its own
     // with its timeline playing (TimeLineDebug) instead of the start scene; empty: the game.
     std::string ScenePath = {};
+    // The author's tools (--watch, --debug): content reloaded as it changes on disk, with its
+    // way of watching, and the errors logged during play shown on screen. A player has neither.
+    bool Watch = false;
+    ContentReloadDef Reload = {};
+    bool ShowErrors = false;
 };
 
 // One session of the game as a player has it: the engine's systems (stage::Platform), the
