@@ -6,6 +6,7 @@
 #include "engine/data/ResourcePath.h"
 #include "engine/data/Template.h"
 #include "game/GameManager.h"
+#include "timeline/StoryScenePrefab.h"
 
 STAGE_REGISTER(TimeLineDebug);
 
@@ -40,7 +41,11 @@ void TimeLineDebug::Awake() {
     stage::SceneObject* panel = GameManager::CreateNovelsPanel();
     GameManager::CreateNovelsManager(GetScene());
     if (panel) panel->SetActive(true);
-    _player = Object().GetInChildren<stage::TimelinePlayer>(true);
+    // The scene's own player, as the story would play it; else the first one in its tree.
+    StoryScenePrefab* storyScene = Object().Get<StoryScenePrefab>();
+    _player = storyScene && storyScene->Director
+                  ? storyScene->Director.get()
+                  : Object().GetInChildren<stage::TimelinePlayer>(true);
 }
 
 void TimeLineDebug::Start() {

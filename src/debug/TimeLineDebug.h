@@ -15,7 +15,8 @@
 // timelines with dialogue clips need, with the boot's own steps: the UI root, the audio manager,
 // the story panel under the UI root's novels anchor, and a story runner ("NovelsManager") that
 // starts no story; then it shows the story panel. On its first frame the scene's timeline
-// player (the first one in the scene's tree) plays, if it does not already play on awake.
+// player (the story scene's Director, else the first one in the scene's tree) plays, if it does not
+// already play on awake.
 //
 // Nothing continues a timeline that a pause signal would hold: the runner has no current
 // timeline, so its pause call does nothing, and the timeline plays through to its end.
