@@ -16,6 +16,7 @@
 #include "story/NovelsManager.h"
 #include "story_ui/UINovelsPanel.h"
 #include "timeline/StoryScenePrefab.h"
+#include "timeline/TimelineLint.h"
 
 STAGE_REGISTER(LoadScene);
 STAGE_REGISTER(LeaveScene);
@@ -174,6 +175,7 @@ void RegisterSceneLintChecks() {
             });
         stage::Lint::AddCheck(CheckLoadScenes);
         ExploreLint::RegisterExploreLintChecks();
+        TimelineLint::RegisterTimelineLintChecks<LoadScene, CurrentControlPlayAnim>();
         return true;
     }();
     (void)registered;
