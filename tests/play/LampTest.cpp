@@ -87,7 +87,7 @@ protected:
     testsupport::ScopedResourceRoot resourceRoot{"content"};
 };
 
-size_t IndexOf(const std::vector<std::string>& events, std::string_view part, size_t from = 0) {
+size_t FindEvent(const std::vector<std::string>& events, std::string_view part, size_t from = 0) {
     const auto found =
         std::find_if(events.begin() + long(std::min(from, events.size())), events.end(),
                      [&](const std::string& e) { return e.find(part) != e.npos; });
@@ -116,14 +116,14 @@ TEST_F(LampTest, TheTimelinePlaysToEachPauseTheStoryTalksBetweenAndGoesOnAfterIt
     const std::vector<std::string> events = Play(section);
     ASSERT_FALSE(events.empty());
     const size_t entered =
-        IndexOf(events, R"("event":"section","chapter":1,"section":)" + std::to_string(section));
+        FindEvent(events, R"("event":"section","chapter":1,"section":)" + std::to_string(section));
     ASSERT_LT(entered, events.size());
 
     // The timeline, from PlayEvent to ClearTimeLine: it plays from the start; each dialogue
     // clip, whose lines outlast it, holds it at the clip's end (3.3, 12, 17.8 and 24.5 s) until
     // they are read; it stops at each of its three pause signals (8.2, 20.2 and 29.5 s) and goes
     // on with the next PlayEvent; clearing it stops it where the last pause left it.
-    const size_t started = IndexOf(events, R"("type":"PlayEvent")", entered);
+    const size_t started = FindEvent(events, R"("type":"PlayEvent")", entered);
     const std::vector<std::string> expected = {
         "played@0.0",  "paused@3.3",  "played@3.3",  "paused@8.2",  "played@8.2",
         "paused@12.0", "played@12.0", "paused@17.8", "played@17.8", "paused@20.2",
@@ -139,9 +139,9 @@ TEST_F(LampTest, TheTimelinePlaysToEachPauseTheStoryTalksBetweenAndGoesOnAfterIt
                                     std::tuple{"Far out on the water", "12.000", "17.800"},
                                     std::tuple{"I'd better write down", "20.200", "24.500"}}) {
         SCOPED_TRACE(line);
-        const size_t into = IndexOf(events, R"("state":"played","at":)" + std::string(from));
-        const size_t shown = IndexOf(events, line, into);
-        const size_t goesOn = IndexOf(events, R"("state":"played","at":)" + std::string(held));
+        const size_t into = FindEvent(events, R"("state":"played","at":)" + std::string(from));
+        const size_t shown = FindEvent(events, line, into);
+        const size_t goesOn = FindEvent(events, R"("state":"played","at":)" + std::string(held));
         EXPECT_LT(into, shown);
         EXPECT_LT(shown, goesOn);
         ASSERT_LT(goesOn, events.size());
@@ -152,29 +152,29 @@ TEST_F(LampTest, TheTimelinePlaysToEachPauseTheStoryTalksBetweenAndGoesOnAfterIt
     size_t at = started;
     for (const char* line : {"The flame caught.", "Forty years and one winter."}) {
         SCOPED_TRACE(line);
-        const size_t signal = IndexOf(events, R"("event":"signal","name":"Pause")", at);
-        const size_t shown = IndexOf(events, line, at);
-        const size_t next = IndexOf(events, R"("type":"PlayEvent")", shown);
+        const size_t signal = FindEvent(events, R"("event":"signal","name":"Pause")", at);
+        const size_t shown = FindEvent(events, line, at);
+        const size_t next = FindEvent(events, R"("type":"PlayEvent")", shown);
         EXPECT_LT(signal, shown);
         ASSERT_LT(next, events.size());
         at = next;
     }
-    const size_t lastSignal = IndexOf(events, R"("event":"signal","name":"Pause")", at);
-    const size_t cleared = IndexOf(events, R"("type":"ClearTimeLine")", at);
+    const size_t lastSignal = FindEvent(events, R"("event":"signal","name":"Pause")", at);
+    const size_t cleared = FindEvent(events, R"("type":"ClearTimeLine")", at);
     EXPECT_LT(lastSignal, cleared);
     ASSERT_LT(cleared, events.size());
 
     // After the timeline: the scene is left, the ending is told on black, and the story goes
     // back to the title.
-    const size_t left = IndexOf(events, R"("type":"LeaveScene")", cleared);
-    const size_t ending = IndexOf(events, "The lamp on Gull Rock turns again.", cleared);
-    const size_t end = IndexOf(events, R"("text":"The End")", ending);
-    const size_t title = IndexOf(events, R"("event":"section","chapter":0,"section":0)", end);
+    const size_t left = FindEvent(events, R"("type":"LeaveScene")", cleared);
+    const size_t ending = FindEvent(events, "The lamp on Gull Rock turns again.", cleared);
+    const size_t end = FindEvent(events, R"("text":"The End")", ending);
+    const size_t title = FindEvent(events, R"("event":"section","chapter":0,"section":0)", end);
     EXPECT_LT(left, ending);
     EXPECT_LT(end, title);
     ASSERT_LT(title, events.size());
-    EXPECT_EQ(IndexOf(events, R"("event":"warning")"), events.size())
-        << events[std::min(IndexOf(events, R"("event":"warning")"), events.size() - 1)];
+    EXPECT_EQ(FindEvent(events, R"("event":"warning")"), events.size())
+        << events[std::min(FindEvent(events, R"("event":"warning")"), events.size() - 1)];
     EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
 
