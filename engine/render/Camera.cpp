@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Rect.h"
 #include "engine/render/Renderer.h"
 
 STAGE_REGISTER(stage::Camera);
@@ -47,27 +48,26 @@ void Camera::SetBackgroundColor(Color color) {
 }
 
 float Camera::PixelsPerUnit() const {
-    return Renderer::ScreenSizeOf(GetScene()).y / (2 * _orthographicSize);
+    return Renderer::ViewRectOf(GetScene()).height / (2 * _orthographicSize);
 }
 
 Vec2 Camera::ViewSize() const {
-    Vec2 screen = Renderer::ScreenSizeOf(GetScene());
-    return screen / PixelsPerUnit();
+    return Renderer::ViewRectOf(GetScene()).Size() / PixelsPerUnit();
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
-    Vec2 half = Renderer::ScreenSizeOf(GetScene()) / 2;
+    Vec2 centre = Renderer::ViewRectOf(GetScene()).Center();
     Vec3 position = GetTransform().Position();
     float ppu = PixelsPerUnit();
-    return {position.x + (screen.x - half.x) / ppu, position.y + (screen.y - half.y) / ppu,
+    return {position.x + (screen.x - centre.x) / ppu, position.y + (screen.y - centre.y) / ppu,
             position.z + screen.z};
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    Vec2 half = Renderer::ScreenSizeOf(GetScene()) / 2;
+    Vec2 centre = Renderer::ViewRectOf(GetScene()).Center();
     Vec3 position = GetTransform().Position();
     float ppu = PixelsPerUnit();
-    return {half.x + (world.x - position.x) * ppu, half.y + (world.y - position.y) * ppu,
+    return {centre.x + (world.x - position.x) * ppu, centre.y + (world.y - position.y) * ppu,
             world.z - position.z};
 }
 

@@ -10,8 +10,9 @@ namespace stage {
 class Scene;
 
 // An orthographic camera looking along +z. Its view is 2 x OrthographicSize world units high and
-// as wide as the screen's aspect makes it, centred on the camera's position. Screen points are
-// window pixels with the origin at the bottom left; a screen point's z is a distance in front
+// as wide as the shape of the renderer's view rect makes it (Renderer::ViewRectOf: the window,
+// or the part of it the program's shapes allow), centred on the camera's position. Screen points
+// are window pixels with the origin at the bottom left; a screen point's z is a distance in front
 // of the camera.
 class Camera : public Behaviour {
     STAGE_BEHAVIOUR(Camera, Behaviour)
@@ -36,7 +37,7 @@ class Camera : public Behaviour {
     // The live camera rig places this camera (see CameraRig).
     bool FollowsRigs = true;
 
-    // World units of the view (width, height) at the current screen size.
+    // World units of the view (width, height) at the current view rect.
     Vec2 ViewSize() const;
     // Screen pixels per world unit.
     float PixelsPerUnit() const;

@@ -286,8 +286,14 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                  def.Height);
     Sprite::RegisterAssetKind();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    STAGE_ASSERT(def.MinAspect >= 0 && def.MaxAspect >= 0 &&
+                     (def.MinAspect == 0 || def.MaxAspect == 0 || def.MinAspect <= def.MaxAspect),
+                 "Renderer was given the shapes ", def.MinAspect, " to ", def.MaxAspect,
+                 ": they must be 0 (any) or positive, the least first");
     _width = def.Width;
     _height = def.Height;
+    _minAspect = def.MinAspect;
+    _maxAspect = def.MaxAspect;
     _headless = true;
 
     if (!def.Headless) {
@@ -354,6 +360,26 @@ Renderer* Renderer::Of(Scene& scene) {
 Vec2 Renderer::ScreenSizeOf(Scene& scene) {
     if (Renderer* renderer = Of(scene)) return renderer->ScreenSize();
     return {1920, 1080};
+}
+
+Rect Renderer::ViewRectOf(Scene& scene) {
+    if (Renderer* renderer = Of(scene)) return renderer->ViewRect();
+    return {0, 0, 1920, 1080};
+}
+
+Rect Renderer::ViewRect() const {
+    // Whole pixels, so that the bars and the view share no blended row.
+    float width = float(_width), height = float(_height);
+    float aspect = width / height;
+    if (_minAspect > 0 && aspect < _minAspect) {
+        float viewHeight = std::max(1.0f, std::round(width / _minAspect));
+        return {0, std::floor((height - viewHeight) / 2), width, viewHeight};
+    }
+    if (_maxAspect > 0 && aspect > _maxAspect) {
+        float viewWidth = std::max(1.0f, std::round(height * _maxAspect));
+        return {std::floor((width - viewWidth) / 2), 0, viewWidth, height};
+    }
+    return {0, 0, width, height};
 }
 
 void Renderer::SetUIDraw(OverlayDraw draw) {
@@ -447,11 +473,22 @@ void Renderer::Draw() {
     Color background = camera ? camera->BackgroundColor() : Color::Black();
     SDL_RenderSetClipRect(b.Target, nullptr);
     b.Clips.clear();
-    SDL_SetRenderDrawColor(b.Target, Channel(background.r), Channel(background.g),
-                           Channel(background.b), 255);
-    SDL_RenderClear(b.Target);
+    Rect view = ViewRect();
+    if (view != Rect{0, 0, float(_width), float(_height)}) {
+        // Black bars beside or around the view, and nothing drawn over them: the view is the
+        // first clip, which the UI's own clips only narrow.
+        SDL_SetRenderDrawColor(b.Target, 0, 0, 0, 255);
+        SDL_RenderClear(b.Target);
+        b.PushClip(view);
+        b.FillRect(view, {background.r, background.g, background.b, 1});
+    } else {
+        SDL_SetRenderDrawColor(b.Target, Channel(background.r), Channel(background.g),
+                               Channel(background.b), 255);
+        SDL_RenderClear(b.Target);
+    }
     if (camera) b.DrawWorld(_scene, *camera);
     if (uiDraw) uiDraw(_scene, b);
+    b.Clips.clear();
     SDL_RenderSetClipRect(b.Target, nullptr);
     _drawnVersion = _scene.VisualVersion();
     ++_framesDrawn;
