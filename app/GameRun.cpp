@@ -30,6 +30,22 @@ std::filesystem::path MakeRunFolder() {
     return pattern;
 }
 
+// Where a self-played run writes, as it tells the person who started it: its own folder by name
+// when it made one (and it still stands), the places it was given otherwise.
+std::string WhereTheRunWrites(const CommandLine& options, const std::filesystem::path& runFolder) {
+    std::error_code error;
+    const bool folder = !runFolder.empty() && std::filesystem::exists(runFolder, error);
+    auto inFolder = [&](const std::string& path) {
+        return folder && std::filesystem::path(path).parent_path() == runFolder;
+    };
+    if (inFolder(options.TranscriptPath) && inFolder(options.ShotsDir))
+        return "transcript and screenshots in " + runFolder.string();
+    std::string where =
+        "transcript in " + options.TranscriptPath + ", screenshots in " + options.ShotsDir;
+    if (inFolder(options.SavePath)) where += ", save in " + runFolder.string();
+    return where;
+}
+
 // The transcript's events, as the input script's `after` lines read them.
 void NotifyScript(stage::ScriptedInput& script, const Transcript::Event& event) {
     thread_local std::vector<stage::ScriptEventField> fields;
@@ -84,13 +100,16 @@ int RunGame(CommandLine options) {
         }
     }
 
-    // A headless run with no script plays the story by itself into a folder of its own, whose
-    // save it uses unless told otherwise, so that a demonstration never touches a player's save.
+    // A headless run with no script plays the story by itself, so that a demonstration never
+    // touches a player's save: what it was not given a place for (transcript, screenshots,
+    // save) goes into a folder of its own, made only when something needs it.
     const bool autoplay = headless && !script;
     std::filesystem::path runFolder;
     if (autoplay) {
-        runFolder = MakeRunFolder();
-        if (runFolder.empty()) {
+        const bool needsFolder =
+            options.TranscriptPath.empty() || options.ShotsDir.empty() || options.SavePath.empty();
+        if (needsFolder) runFolder = MakeRunFolder();
+        if (needsFolder && runFolder.empty()) {
             std::cerr << "novels: cannot make a folder for the run's transcript and pictures\n";
             return 1;
         }
@@ -98,9 +117,8 @@ int RunGame(CommandLine options) {
             options.TranscriptPath = (runFolder / "transcript.jsonl").string();
         if (options.ShotsDir.empty()) options.ShotsDir = (runFolder / "shots").string();
         if (options.SavePath.empty()) options.SavePath = (runFolder / "save.db").string();
-        std::cout << "novels: no input script: playing the story by itself; transcript and "
-                     "screenshots in "
-                  << runFolder.string() << std::endl;
+        std::cout << "novels: no input script: playing the story by itself; "
+                  << WhereTheRunWrites(options, runFolder) << std::endl;
     }
     // The player's saves live in the game's own folder of the user's data folder.
     stage::SetStoreApplication(kGameName);
@@ -148,9 +166,9 @@ int RunGame(CommandLine options) {
     } else if (autoplay) {
         def.Platform.MakeInput = [&](stage::Platform& platform) {
             stage::Scene& scene = platform.GetScene();
-            auto source =
-                std::make_unique<AutoPlay>(scene, *Transcript::Of(scene), AutoPlay::Settings{},
-                                           ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
+            auto source = std::make_unique<AutoPlay>(
+                scene, *Transcript::Of(scene), AutoPlay::Settings{},
+                ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
             player = source.get();
             return std::unique_ptr<stage::InputSource>(std::move(source));
         };
@@ -169,8 +187,12 @@ int RunGame(CommandLine options) {
                   << scripted->Waiting()->Line << ": " << scripted->Waiting()->Text << "\n";
     if (player) {
         if (!player->Problem().empty()) std::cerr << "novels: " << player->Problem() << "\n";
-        std::cout << "novels: " << (player->ReachedEnd() ? "played to the end" : "stopped")
-                  << "; transcript and screenshots in " << runFolder.string() << std::endl;
+        // A folder of the run's own that the run left empty is not left behind.
+        std::error_code error;
+        if (!runFolder.empty() && std::filesystem::is_empty(runFolder, error) && !error)
+            std::filesystem::remove(runFolder, error);
+        std::cout << "novels: " << (player->ReachedEnd() ? "played to the end" : "stopped") << "; "
+                  << WhereTheRunWrites(options, runFolder) << std::endl;
     }
     // Output that could not be written fails the run; each failure was told when it happened.
     if (shotFailed || (session->GetTranscript() && session->GetTranscript()->WriteFailed()))

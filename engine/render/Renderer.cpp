@@ -21,6 +21,7 @@
 #include "engine/render/SpriteDisplay.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/X11Window.h"
 
 namespace stage {
 
@@ -104,7 +105,7 @@ struct Renderer::Backend : Painter {
         DropTextures();
         if (Target) SDL_DestroyRenderer(Target);
         if (Surface) SDL_FreeSurface(Surface);
-        if (Window) SDL_DestroyWindow(Window);
+        x11::DestroyWindow(Window);
         if (VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -334,6 +335,7 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                 b.VideoStarted = false;
             } else {
                 _headless = false;
+                x11::Watch(b.Window);
                 SDL_GetRendererOutputSize(b.Target, &_width, &_height);
                 b.Height = _height;
             }
@@ -422,6 +424,7 @@ void Renderer::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) _scene.Quit();
+        x11::NoteDestroyed(event);
         if (event.type == SDL_WINDOWEVENT) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -452,6 +455,9 @@ void Renderer::PumpEvents() {
             if (i < _sinks.size() && _sinks[i].first != id) --i;
         }
     }
+    // A window that another X client destroyed (or whose connection it cut) is closed as by
+    // the player: the run ends as after a close request.
+    if (x11::WindowLost()) _scene.Quit();
 }
 
 Camera* Renderer::MainCamera() const {
@@ -501,8 +507,8 @@ void Renderer::OnPhase(FramePhase phase) {
     }
     if (phase != FramePhase::Render) return;
     UpdateCameras();
-    // Offscreen, nobody sees a frame until a screenshot asks for one.
-    if (_headless || !Stale()) return;
+    // Offscreen, nobody sees a frame until a screenshot asks for one; a lost window shows none.
+    if (_headless || !Stale() || x11::WindowLost()) return;
     Draw();
     SDL_RenderPresent(_backend->Target);
     ++_framesPresented;
