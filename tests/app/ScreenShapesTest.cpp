@@ -5,11 +5,15 @@
 // The pictures are written to the build's shots folder, so that a person can look at them too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/GameSession.h"
 #include "engine/core/Scene.h"
@@ -99,20 +103,22 @@ protected:
         stage::SetStorePath({});
     }
 
-    void Open(Shape shape) {
+    void Open(Shape shape, std::optional<std::pair<int32_t, int32_t>> startAt = {}) {
         std::string error;
         game = GameSession::Open({.Platform = {.Display = stage::PlatformDisplay::Headless,
                                                .Width = shape.Width,
                                                .Height = shape.Height,
                                                .FixedDelta = kDt,
                                                .Audio = stage::PlatformAudio::Loopback},
-                                  .KeepTranscript = true},
+                                  .KeepTranscript = true,
+                                  .StartAt = startAt},
                                  error);
         ASSERT_TRUE(game) << error;
         game->GetTranscript()->AddObserver([this](const Transcript::Event& event) {
             if (event.Name == "title") titleEntered |= event.Find("state")->Value == "entered";
             if (event.Name == "line") {
                 ++lines;
+                shownTexts.emplace_back(event.Find("text")->Value);
                 if (event.Find("kind")->Value == "dialog") ++dialogLines;
             }
         });
@@ -192,6 +198,7 @@ protected:
     std::filesystem::path shots;
     bool titleEntered = false;
     int lines = 0, dialogLines = 0;
+    std::vector<std::string> shownTexts;
     int64_t nextTouch = 1;
 };
 
@@ -315,6 +322,41 @@ TEST_F(ScreenShapesTest, TheStoryPanelIsWholeAndThePortraitsStandOverTheBox) {
         titleEntered = false;
         lines = dialogLines = 0;
     }
+}
+
+// The story's last section ends on a black screen ("The End") that it never closes and goes back
+// to the title; a new story started from there shows nothing of the first while the title fades
+// and until its own first line, and that line is the prologue's.
+TEST_F(ScreenShapesTest, ANewStoryAfterTheEndShowsNoTextOfTheOneBefore) {
+    Open(kShapes[0], std::make_pair(1, 3));
+    // A reader who taps the confirm catcher twice a second until the title comes back.
+    for (int frame = 0; frame < kFrameLimit && !titleEntered; ++frame) {
+        if (frame % 30 == 29)
+            if (UIConfirmBlock* catcher = Scene().FindBehaviour<UIConfirmBlock>())
+                Tap(catcher->Object());
+        game->Step();
+    }
+    ASSERT_TRUE(titleEntered);
+    ASSERT_FALSE(shownTexts.empty());
+    const std::vector<std::string> firstStory = shownTexts;
+    EXPECT_EQ(firstStory.back(), "The End");
+    UINovelsPanel& panel = *UINovelsPanel::Instance();
+    RunFor(1);
+
+    Tap(UITitlePanel::Instance()->Button_Start->Object());
+    const int before = lines;
+    ASSERT_TRUE(RunUntil([&] {
+        if (lines > before) return true;
+        // Whatever the frame, the panel holds no text of the story before.
+        for (const std::string& text :
+             {panel.Text_Content->GetText(), panel.Text_Dialog->GetText()})
+            if (std::find(firstStory.begin(), firstStory.end(), text) != firstStory.end()) {
+                ADD_FAILURE() << "the panel shows \"" << text << "\" of the story before";
+                return true;
+            }
+        return false;
+    }));
+    EXPECT_EQ(shownTexts.back().rfind("For forty years", 0), 0u) << shownTexts.back();
 }
 
 }  // namespace
