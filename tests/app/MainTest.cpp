@@ -22,6 +22,7 @@ namespace {
 struct Outcome {
     int Status = -1;  // the exit status, or 128 + the signal that ended it, as a shell shows it
     std::string Errors;
+    std::string Output;
 };
 
 std::string ReadFile(const std::filesystem::path& file) {
@@ -32,7 +33,7 @@ std::string ReadFile(const std::filesystem::path& file) {
 }
 
 // Runs the program with `args`, in this process's environment with `variables` (NAME=VALUE)
-// set on top, and waits for it to end.
+// set on top, and waits for it to end. Its stderr goes to `errorsFile`, its stdout beside it.
 Outcome RunNovels(const std::vector<std::string>& args, const std::vector<std::string>& variables,
                   const std::filesystem::path& errorsFile) {
     std::vector<std::string> environment;
@@ -57,7 +58,9 @@ Outcome RunNovels(const std::vector<std::string>& args, const std::vector<std::s
 
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string outputFile = errorsFile.string() + ".out";
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errorsFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
@@ -71,6 +74,7 @@ Outcome RunNovels(const std::vector<std::string>& args, const std::vector<std::s
     }
     outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.Errors = ReadFile(errorsFile);
+    outcome.Output = ReadFile(outputFile);
     return outcome;
 }
 
@@ -157,6 +161,48 @@ TEST_F(MainTest, OutputThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(transcript.find(R"({"frame":30,"time":0.600,"event":"quit"})"), std::string::npos)
         << transcript;
     EXPECT_EQ(transcript.find(R"("event":"shot")"), std::string::npos) << transcript;
+}
+
+// A run that plays by itself makes a folder of its own only for what it was not given a place
+// for, names a folder only when it made one, and leaves none behind empty.
+TEST_F(MainTest, ASelfPlayedRunNamesAndLeavesOnlyAFolderItNeeded) {
+    struct Case {
+        const char* what;
+        bool giveSave;
+        size_t foldersLeft;
+    };
+    const Case cases[] = {
+        {"transcript, shots and save given", true, 0},
+        {"transcript and shots given", false, 1},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path temporary = folder / "tmp";
+        std::filesystem::remove_all(temporary);
+        std::filesystem::create_directories(temporary);
+        const std::filesystem::path transcript = folder / "run.jsonl", shots = folder / "shots";
+        std::vector<std::string> args = {"--headless",   "--fixed-dt",   "0.02",
+                                         "--max-frames", "30",           "--size",
+                                         "320x180",      "--transcript", transcript.string(),
+                                         "--shots",      shots.string()};
+        if (c.giveSave) args.insert(args.end(), {"--save", (folder / "save.db").string()});
+        Outcome run = RunNovels(args, {"TMPDIR=" + temporary.string()}, folder / "errors.txt");
+        EXPECT_EQ(run.Status, 0) << c.what << "\n" << run.Errors;
+
+        std::vector<std::filesystem::path> left;
+        for (const auto& entry : std::filesystem::directory_iterator(temporary))
+            left.push_back(entry.path());
+        ASSERT_EQ(left.size(), c.foldersLeft) << c.what;
+        EXPECT_NE(run.Output.find("transcript in " + transcript.string()), std::string::npos)
+            << c.what << "\n"
+            << run.Output;
+        if (left.empty()) {
+            EXPECT_EQ(run.Output.find("novels-run-"), std::string::npos) << run.Output;
+            continue;
+        }
+        // The folder holds the save, and the run says so.
+        EXPECT_TRUE(std::filesystem::exists(left[0] / "save.db")) << c.what;
+        EXPECT_NE(run.Output.find("save in " + left[0].string()), std::string::npos) << run.Output;
+    }
 }
 
 // SIGTERM and SIGINT end a run cleanly with status 0 at any point of its life: raised as the
