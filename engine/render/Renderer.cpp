@@ -317,7 +317,7 @@ Renderer::Renderer(Scene& scene, RendererDef def)
             }
             b.Window =
                 SDL_CreateWindow(def.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
             // The offscreen driver has no screen to accelerate: its software renderer draws the
             // same pixels as a headless run (and loads no graphics library).
             std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -335,6 +335,9 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                 b.VideoStarted = false;
             } else {
                 _headless = false;
+                // Shown only now: making an accelerated renderer may replace the X window by one
+                // of another visual, and the player (or another X client) should see one window.
+                SDL_ShowWindow(b.Window);
                 x11::Watch(b.Window);
                 SDL_GetRendererOutputSize(b.Target, &_width, &_height);
                 b.Height = _height;
