@@ -102,6 +102,14 @@ struct Renderer::Backend : Painter {
     Backend() { Live().push_back(this); }
     ~Backend() override {
         std::erase(Live(), this);
+        if (Window && x11::WindowLost()) {
+            // Taking down a renderer and a window whose X window or connection is gone makes SDL
+            // wait for answers that never come; the process is ending, so they are left.
+            x11::Abandon(Target, Window);
+            SpriteTextures.clear();
+            GlyphTextures.clear();
+            return;
+        }
         DropTextures();
         if (Target) SDL_DestroyRenderer(Target);
         if (Surface) SDL_FreeSurface(Surface);
@@ -337,8 +345,9 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                 _headless = false;
                 // Shown only now: making an accelerated renderer may replace the X window by one
                 // of another visual, and the player (or another X client) should see one window.
-                SDL_ShowWindow(b.Window);
+                // Watched before it is shown: an X client may act on it the moment it appears.
                 x11::Watch(b.Window);
+                x11::Show(b.Window);
                 SDL_GetRendererOutputSize(b.Target, &_width, &_height);
                 b.Height = _height;
             }

@@ -7,6 +7,9 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 #endif
 
 namespace stage::x11 {
@@ -18,6 +21,7 @@ namespace {
 // Xlib's handlers run inside any Xlib call and may call none: they only note what happened.
 std::atomic<::Window> watched{0};
 std::atomic<bool> lost{false};
+std::atomic<bool> showing{false};
 XErrorHandler previousErrorHandler = nullptr;
 
 int OnError(Display* display, XErrorEvent* error) {
@@ -44,6 +48,9 @@ int OnConnectionLost(Display*) {
 
 void OnConnectionLostExit(Display*, void*) {
     lost = true;
+    if (!showing) return;
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace
@@ -59,6 +66,12 @@ void Watch(SDL_Window* window) {
     XSetIOErrorHandler(OnConnectionLost);
     XSetIOErrorExitHandler(info.info.x11.display, OnConnectionLostExit, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void Show(SDL_Window* window) {
+    showing = true;
+    SDL_ShowWindow(window);
+    showing = false;
 }
 
 void DestroyWindow(SDL_Window* window) {
@@ -77,6 +90,13 @@ bool WindowLost() {
     return lost;
 }
 
+void Abandon(SDL_Renderer* renderer, SDL_Window* window) {
+    // Never destroyed, so the leak checker sees them held.
+    static auto* kept = new std::vector<void*>();
+    kept->push_back(renderer);
+    kept->push_back(window);
+}
+
 bool NoteDestroyed(const SDL_Event& event) {
     if (event.type != SDL_SYSWMEVENT || !event.syswm.msg) return false;
     const SDL_SysWMmsg& message = *event.syswm.msg;
@@ -90,12 +110,16 @@ bool NoteDestroyed(const SDL_Event& event) {
 #else
 
 void Watch(SDL_Window*) {}
+void Show(SDL_Window* window) {
+    SDL_ShowWindow(window);
+}
 void DestroyWindow(SDL_Window* window) {
     if (window) SDL_DestroyWindow(window);
 }
 bool WindowLost() {
     return false;
 }
+void Abandon(SDL_Renderer*, SDL_Window*) {}
 bool NoteDestroyed(const SDL_Event&) {
     return false;
 }
