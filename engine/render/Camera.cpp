@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -47,8 +48,18 @@ void Camera::SetBackgroundColor(Color color) {
     GetScene().MarkVisualChange();
 }
 
+void Camera::SetCoverWidth(float width) {
+    STAGE_ASSERT(width >= 0, "Camera::SetCoverWidth was given a negative width: ", width);
+    if (width == _coverWidth) return;
+    _coverWidth = width;
+    GetScene().MarkVisualChange();
+}
+
 float Camera::PixelsPerUnit() const {
-    return Renderer::ViewRectOf(GetScene()).height / (2 * _orthographicSize);
+    const Rect view = Renderer::ViewRectOf(GetScene());
+    const float byHeight = view.height / (2 * _orthographicSize);
+    if (_coverWidth <= 0) return byHeight;
+    return std::max(byHeight, view.width / _coverWidth);
 }
 
 Vec2 Camera::ViewSize() const {

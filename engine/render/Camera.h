@@ -37,6 +37,13 @@ class Camera : public Behaviour {
     // The live camera rig places this camera (see CameraRig).
     bool FollowsRigs = true;
 
+    // The widest view the world has to show, in world units (0: no limit): on a screen wider
+    // than the view OrthographicSize gives would be, the camera draws closer, so that its view
+    // is exactly this wide and a backdrop that wide fills it. The live camera rig sets it to
+    // the width of its Bounds (a room), so that a 21:9 screen shows no more than the room.
+    float CoverWidth() const { return _coverWidth; }
+    void SetCoverWidth(float width);
+
     // World units of the view (width, height) at the current view rect.
     Vec2 ViewSize() const;
     // Screen pixels per world unit.
@@ -50,6 +57,7 @@ class Camera : public Behaviour {
 private:
     float _orthographicSize = 5.4f;  // 1080 pixels of 100-pixels-per-unit art fill the height
     Color _backgroundColor = Color::Black();
+    float _coverWidth = 0;
 };
 
 }  // namespace stage
