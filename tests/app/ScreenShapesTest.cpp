@@ -328,9 +328,15 @@ TEST_F(ScreenShapesTest, TheStoryPanelIsWholeAndThePortraitsStandOverTheBox) {
 // to the title; a new story started from there shows nothing of the first while the title fades
 // and until its own first line, and that line is the prologue's.
 TEST_F(ScreenShapesTest, ANewStoryAfterTheEndShowsNoTextOfTheOneBefore) {
-    Open(kShapes[0], std::make_pair(1, 3));
-    // A reader who taps the confirm catcher twice a second until the title comes back.
-    for (int frame = 0; frame < kFrameLimit && !titleEntered; ++frame) {
+    // The story's last section, whatever the story's length.
+    const NovelsConfig* config = NovelsConfig::Instance();
+    ASSERT_TRUE(config && !config->Chapters.empty());
+    const int32_t lastChapter = int32_t(config->Chapters.size()) - 1;
+    const int32_t lastSection = int32_t(config->Chapters.back().SectionNodes.size()) - 1;
+    Open(kShapes[0], std::make_pair(lastChapter, lastSection));
+    // A reader who taps the confirm catcher twice a second until the title comes back (the last
+    // section may play a scene's timeline for a while).
+    for (int frame = 0; frame < 5 * kFrameLimit && !titleEntered; ++frame) {
         if (frame % 30 == 29)
             if (UIConfirmBlock* catcher = Scene().FindBehaviour<UIConfirmBlock>())
                 Tap(catcher->Object());
