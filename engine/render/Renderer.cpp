@@ -464,8 +464,9 @@ void Renderer::OnPhase(FramePhase phase) {
     }
     if (phase != FramePhase::Render) return;
     UpdateCameras();
-    // Offscreen, nobody sees a frame until a screenshot asks for one.
-    if (_headless || !Stale()) return;
+    // Offscreen, nobody sees a frame until a screenshot asks for one; a frame the loop does not
+    // show (fast-forward) leaves its changes to the next one shown.
+    if (_headless || !_scene.FrameShown() || !Stale()) return;
     Draw();
     SDL_RenderPresent(_backend->Target);
     ++_framesPresented;
