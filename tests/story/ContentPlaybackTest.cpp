@@ -304,7 +304,8 @@ TEST_F(ContentPlaybackTest, FastForwardPlaysAsSkipModeAndEndsAWaitingLine) {
 
     // Waiting for the player, the line goes on once fast-forward begins, with the tip gone.
     panel->StopFastForward();
-    stage::RoutineHandle playing = Play(Node(line));
+    const NovelsNodeData waiting = Node(line);
+    stage::RoutineHandle playing = Play(waiting);
     Frames(FramesOf(2));
     ASSERT_TRUE(TipShown());
     panel->SetFastForward(true);
