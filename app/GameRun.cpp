@@ -143,6 +143,7 @@ int RunGame(CommandLine options) {
             options.StartChapter = start.StartAt->first;
             options.StartSection = start.StartAt->second;
         }
+        options.FastForward = start.FastForward;
         const int64_t frames = int64_t(recording->Frames.size());
         if (options.MaxFrames < 0 || options.MaxFrames > frames) options.MaxFrames = frames;
         if (!recording->Ended)
@@ -261,6 +262,7 @@ int RunGame(CommandLine options) {
     }
     if (options.StartChapter) def.StartAt = {{*options.StartChapter, *options.StartSection}};
     def.Debug = options.Debug;
+    def.FastForward = options.FastForward;
     def.ScenePath = options.ScenePath;
     def.Watch = options.Watch;
     def.ShowErrors = options.Watch || options.Debug;
@@ -348,6 +350,7 @@ int RunGame(CommandLine options) {
                             .StartAt = std::nullopt,
                             .Store = std::move(storedAtStart)};
         if (options.StartChapter) start.StartAt = {{*options.StartChapter, *options.StartSection}};
+        start.FastForward = options.FastForward;
         recorder = &session->GetScene().AddSystem<SessionRecorder>(
             platform, std::move(recordingOut), "the recording " + options.RecordPath,
             std::move(start));

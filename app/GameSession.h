@@ -27,6 +27,9 @@ struct GameSessionDef {
     std::string TranscriptName = {};
     // The author's shortcut (--start CHAPTER SECTION): skip the title and start there.
     std::optional<std::pair<int32_t, int32_t>> StartAt = {};
+    // Fast-forward from the start (--fast-forward): on as soon as the story plays, until it
+    // stops where the player must act (the story panel's fast-forward).
+    bool FastForward = false;
     // The developer's debug panel on F1 (--debug).
     bool Debug = false;
     // An author's look at one story scene (--scene PATH): the scene template opened on its own

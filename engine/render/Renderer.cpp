@@ -519,8 +519,9 @@ void Renderer::OnPhase(FramePhase phase) {
     }
     if (phase != FramePhase::Render) return;
     UpdateCameras();
-    // Offscreen, nobody sees a frame until a screenshot asks for one; a lost window shows none.
-    if (_headless || !Stale() || x11::WindowLost()) return;
+    // Offscreen, nobody sees a frame until a screenshot asks for one; a lost window shows none;
+    // a frame the loop does not show (fast-forward) leaves its changes to the next one shown.
+    if (_headless || !_scene.FrameShown() || !Stale() || x11::WindowLost()) return;
     Draw();
     SDL_RenderPresent(_backend->Target);
     ++_framesPresented;

@@ -17,6 +17,7 @@
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "game/ShowCharaSet.h"
 #include "input/InputListener.h"
 #include "story/CharaShowData.h"
@@ -82,6 +83,8 @@ public:
     stage::Ref<stage::Button> Button_LeftMove;
     stage::Ref<stage::Button> Button_RightMove;
     stage::Ref<stage::Button> Button_Confire;
+    // The fast-forward button of the story screen: on while the story fast-forwards.
+    stage::Ref<stage::Toggle> Toggle_FastForward;
 
     // Seconds; what a fade time of -1 stands for.
     float FadeTime = 0.3f;
@@ -99,6 +102,20 @@ public:
     std::map<EDialogType, stage::Color> DialogTextColorMap;
     EDialogType CurrentDialogType = EDialogType::DialogBox;
     InputButtonState CurrentButtonState = InputButtonState::None;
+
+    // Fast-forward, the player's way through lines already read: while Ctrl is held (pressed
+    // while the story plays) or the fast-forward button is on, lines go on without waiting for
+    // a confirmation, as in skip mode, and the run loop runs frames back to back (App's
+    // fast-forward), so that every typing step and timed wait is the same, only sooner. It ends
+    // where the player must act: when the panel goes away (the title), when it shows the
+    // walking controls (an exploration), at StopFastForward (a mini game), and for Ctrl when
+    // the key is released. A stopped fast-forward starts again only by a new press or tap.
+    bool IsFastForward() const;
+    // Turns the button's fast-forward on or off, as a tap on it does (and --fast-forward before
+    // the story starts: it then begins when the story does).
+    void SetFastForward(bool on);
+    // Ends both kinds of fast-forward.
+    void StopFastForward();
 
     // Nothing in the system reads it.
     bool IsShow() const { return IsBlackShow || IsDialogShow; }
@@ -166,14 +183,18 @@ public:
         STAGE_FIELD(Button_LeftMove);
         STAGE_FIELD(Button_RightMove);
         STAGE_FIELD(Button_Confire);
+        STAGE_FIELD(Toggle_FastForward);
         STAGE_FIELD(FadeTime);
         STAGE_FIELD(DialogTextColorMap);
     }
 
 protected:
     void Awake() override;
-    // The space key and the walking controls, after every per-frame update.
+    // The space key, Ctrl, the walking controls and the fast-forward button, after every
+    // per-frame update.
     void LateUpdate() override;
+    // The title deactivates the panel: fast-forward ends there.
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
@@ -191,9 +212,15 @@ private:
     void OnRightMoveCancel(InputListener::State state);
     void OnConfireClick();
     void OnConfirmBlockClick();
+    void OnFastForwardChanged(bool isOn);
+    // Ctrl pressed and released; the button shows whether the story fast-forwards.
+    void UpdateFastForward(const stage::Input* input);
 
-    // The keys that walk besides the move buttons, named once.
-    stage::Key _keyLeft, _keyRight, _keyA, _keyD;
+    // The keys that walk besides the move buttons, and those of fast-forward, named once.
+    stage::Key _keyLeft, _keyRight, _keyA, _keyD, _keyLeftCtrl, _keyRightCtrl;
+    // The two ways of fast-forward: the button (or --fast-forward), and Ctrl held.
+    bool _fastForwardOn = false;
+    bool _fastForwardHeld = false;
 
     static inline stage::Ref<UINovelsPanel> _instance;
 };
