@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib's macros (None, Bool, ...) would break its headers.
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,8 +117,9 @@ bool IsTheGame(Display* display, Window window) {
 }
 
 // The game's window ("novels"), once the X server has mapped it: waited for through the root
-// window's structure events, not by polling.
-Window WaitForMappedWindow(Display* display) {
+// window's structure events, not by polling; 0 when the game ends before it shows one (it could
+// not start), which a wait for the window alone would never see.
+Window WaitForMappedWindow(Display* display, pid_t game) {
     XSetErrorHandler(IgnoreErrors);
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
@@ -134,13 +137,21 @@ Window WaitForMappedWindow(Display* display) {
         }
         if (children) XFree(children);
     }
+    const int gameEnded = int(syscall(SYS_pidfd_open, game, 0));
     while (!found) {
+        if (XPending(display) == 0) {
+            pollfd waits[] = {{ConnectionNumber(display), POLLIN, 0}, {gameEnded, POLLIN, 0}};
+            poll(waits, gameEnded >= 0 ? 2 : 1, -1);
+            if (waits[1].revents & POLLIN) break;
+            continue;
+        }
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == MapNotify && event.xmap.event == root &&
             IsTheGame(display, event.xmap.window))
             found = event.xmap.window;
     }
+    if (gameEnded >= 0) close(gameEnded);
     return found;
 }
 
@@ -192,7 +203,14 @@ TEST(WindowCloseTest, EveryWayOfClosingTheWindowEndsTheRunWithStatusZero) {
             Spawn({NOVELS_EXECUTABLE, "--save", (folder / "save.db").string(), "--size", "640x360"},
                   {"DISPLAY=" + server.Name, "SDL_VIDEODRIVER=x11"}, errors);
         ASSERT_GT(game, 0);
-        const Window window = WaitForMappedWindow(display);
+        const Window window = WaitForMappedWindow(display, game);
+        if (!window) {
+            XCloseDisplay(display);
+            ADD_FAILURE() << c.what << ": the game ended before it showed a window (status "
+                          << Wait(game) << ")\n"
+                          << ReadAll(errors);
+            continue;
+        }
         Close(display, window, c.way);
         XCloseDisplay(display);
 
