@@ -11,8 +11,18 @@
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
 
+namespace {
+
+stage::PlatformDef WithTheGameShapes(stage::PlatformDef def) {
+    def.MinAspect = GameSession::kMinAspect;
+    def.MaxAspect = GameSession::kMaxAspect;
+    return def;
+}
+
+}  // namespace
+
 GameSession::GameSession(GameSessionDef& def)
-    : _platform(std::make_unique<stage::Platform>(std::move(def.Platform))) {
+    : _platform(std::make_unique<stage::Platform>(WithTheGameShapes(std::move(def.Platform)))) {
     // After the engine's systems, in every phase.
     if (def.KeepTranscript || def.TranscriptOut) {
         stage::Scene& scene = _platform->GetScene();

@@ -16,6 +16,7 @@ class TimeLineDebug;
 class Transcript;
 
 struct GameSessionDef {
+    // Its shapes are the game's own whatever is given (GameSession::kMinAspect, kMaxAspect).
     stage::PlatformDef Platform;
     // A transcript of the story's events is kept when asked for or when it is written:
     // observers hear every event (the input script's `after` lines, the autoplay, a test's
@@ -48,6 +49,12 @@ struct GameSessionDef {
 // owner, so that the next one in the same process reads the store afresh.
 class GameSession {
 public:
+    // The shapes the game is laid out for, from 4:3 to 21:9 (64:27, as 2560x1080): every
+    // landscape screen in between shows the whole view; a narrower one (a phone held upright)
+    // shows it letterboxed, a wider one pillarboxed, never cropped.
+    static constexpr float kMinAspect = 4.0f / 3.0f;
+    static constexpr float kMaxAspect = 64.0f / 27.0f;
+
     // The booted session, or none with `error` saying why (the start scene does not hold a game
     // manager).
     static std::unique_ptr<GameSession> Open(GameSessionDef def, std::string& error);

@@ -68,6 +68,23 @@ void UINovelsPanel::Clear() {
     if (Trans_CharaNameLeft) Trans_CharaNameLeft->SetActive(false);
 }
 
+void UINovelsPanel::ResetForNewStory() {
+    // Fades still running would write their old values back over the reset.
+    for (stage::Entity* faded : {static_cast<stage::Entity*>(Text_Dialog.get()),
+                                 static_cast<stage::Entity*>(Text_Content.get()),
+                                 static_cast<stage::Entity*>(CanvasGroup_Black.get())})
+        if (faded) stage::Tween::KillTweensOf(*faded);
+    Clear();
+    if (Text_Content) Text_Content->SetColor(stage::Color::White());
+    if (CanvasGroup_Black) CanvasGroup_Black->SetAlpha(0);
+    IsBlackShow = false;
+    IsDialogShow = false;
+    if (stage::Animator* dialog = Anim_Dialog.get()) dialog->SetBool("IsShow", false);
+    if (Image_NextStepTip) Image_NextStepTip->Object().SetActive(false);
+    LastShowPos = EPosType::None;
+    CurrentDialogType = EDialogType::DialogBox;
+}
+
 void UINovelsPanel::SetContent(EShowType tp, std::string_view str) {
     switch (tp) {
         case EShowType::Dialog:

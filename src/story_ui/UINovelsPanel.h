@@ -106,6 +106,13 @@ public:
     // Empties both texts and frees the portraits; the flags, colours, backgrounds and
     // LastShowPos stay.
     void Clear();
+    // Returns the panel to the state a story first finds it in, whatever an earlier story left:
+    // no text in either box (its fades stopped), the black screen transparent and not shown,
+    // the dialog box hidden with its tip, every portrait slot free and closed, no name plate,
+    // no last portrait position and the dialog type back to DialogBox. The game calls it when
+    // it enters the title, so that the next story starts on a clean panel (a story that ended
+    // on a black screen it never closed would otherwise show that text again).
+    void ResetForNewStory();
     // Replaces the chosen text with `str` (callers pass the whole text to show).
     void SetContent(EShowType tp, std::string_view str);
     // Fades the whole chosen text in from transparent, then waits `fadeTime`.
