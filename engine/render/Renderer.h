@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Rect.h"
+#include "engine/render/Redraw.h"
 
 union SDL_Event;
 
@@ -19,6 +20,15 @@ class Camera;
 class CameraRigDirector;
 class Painter;
 
+// Which of SDL's renderers draws a window (a headless target always draws in software).
+enum class RendererKind {
+    // SDL's software renderer where the only OpenGL is a software one (llvmpipe, softpipe,
+    // swrast: no GPU device, or the environment asks for it), else the accelerated one.
+    ByMachine,
+    Software,
+    Accelerated,
+};
+
 struct RendererDef {
     // Draw into memory with SDL's software renderer instead of a window.
     bool Headless = false;
@@ -26,6 +36,9 @@ struct RendererDef {
     int Width = 1920;
     int Height = 1080;
     std::string Title = "novels";
+    RendererKind Kind = RendererKind::ByMachine;
+    // Whole: every frame is drawn in full, for comparing with drawing what changed.
+    Redraw RedrawFrames = Redraw::Changed;
 };
 
 // Draws the scene: the world through the main camera, then the UI canvases in hierarchy order.
@@ -66,9 +79,12 @@ public:
     // file cannot be written.
     bool SaveScreenshot(const std::filesystem::path& png);
 
-    // Draws a frame now, changed or not (and presents it in a window). For benchmarks; the
-    // frame loop draws by itself when something changed.
-    void DrawFrame();
+    // Draws a frame now, changed or not (and presents it in a window): in full, or only where it
+    // differs from the last frame drawn. For tests and benchmarks; the frame loop draws by
+    // itself when something changed.
+    void DrawFrame(Redraw how = Redraw::Whole);
+    // The pixels the last frame drawn was drawn again on (the whole screen for a full redraw).
+    uint64_t LastRedrawnArea() const;
 
     // Receivers of SDL events (the input layer). The renderer owns SDL's video and event
     // subsystems, so it is the one that drains the queue.
@@ -99,7 +115,7 @@ public:
 
 private:
     void UpdateCameras();
-    void Draw();
+    void Draw(Redraw how);
     bool Stale() const { return _drawnVersion != _scene.VisualVersion() || _framesDrawn == 0; }
 
     Scene& _scene;
@@ -108,6 +124,7 @@ private:
     SinkId _nextSink = 1;
     int _width = 0, _height = 0;
     bool _headless = true;
+    Redraw _redraw = Redraw::Changed;
     uint64_t _drawnVersion = 0;
     uint64_t _camerasVersion = 0;
     std::unique_ptr<CameraRigDirector> _rigs;
