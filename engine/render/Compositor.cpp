@@ -88,10 +88,10 @@ bool DrawCommand::SameAs(const DrawCommand& o) const {
 
 uint64_t DrawCommand::Hash() const {
     uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(Texture));
-    h = Mix(h, uint64_t(std::bit_cast<uint32_t>(Target.x)) << 32 |
-                   std::bit_cast<uint32_t>(Target.y));
-    h = Mix(h, uint64_t(std::bit_cast<uint32_t>(Target.w)) << 32 |
-                   std::bit_cast<uint32_t>(Target.h));
+    h = Mix(h,
+            uint64_t(std::bit_cast<uint32_t>(Target.x)) << 32 | std::bit_cast<uint32_t>(Target.y));
+    h = Mix(h,
+            uint64_t(std::bit_cast<uint32_t>(Target.w)) << 32 | std::bit_cast<uint32_t>(Target.h));
     h = Mix(h, uint64_t(uint32_t(Source.x)) << 32 | uint32_t(Source.y));
     h = Mix(h, uint64_t(R) << 24 | uint64_t(G) << 16 | uint64_t(B) << 8 | A);
     return h;
@@ -296,8 +296,8 @@ void Compositor::Compose(Redraw how) {
     size_t prefix = 0;
     while (prefix < _last.size() && prefix < _next.size() && _last[prefix].SameAs(_next[prefix]))
         ++prefix;
-    // The layer still holds the start of the new list only as far as the two lists agree.
-    _layerCount = std::min(_layerCount, prefix);
+    // A layer that holds a command the new list changed is drawn afresh (it cannot be undone).
+    if (_layerCount > prefix) _layerCount = 0;
     _region.clear();
 
     if (!_retained || !_lastOnScreen || how == Redraw::Whole) {

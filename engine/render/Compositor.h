@@ -31,7 +31,6 @@ struct DrawCommand {
     uint64_t Hash() const;
 };
 
-
 // Draws a frame's commands so that its cost follows what changed. The screen keeps its pixels
 // between frames (the headless surface, a software window's surface, or a texture the size of
 // the window for an accelerated renderer, whose back buffer is undefined after a present). A
