@@ -227,6 +227,7 @@ int RunGame(CommandLine options) {
                                     .Width = options.Width,
                                     .Height = options.Height,
                                     .Title = std::string(kGameName),
+                                    .Renderer = options.Renderer,
                                     .FixedDelta = options.FixedDt,
                                     .MaxFrames = options.MaxFrames,
                                     .Seed = options.Seed}};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/app/App.h"
+#include "engine/render/RenderModes.h"
 
 namespace stage {
 
@@ -40,6 +41,8 @@ struct PlatformDef {
     int Width = 1920;
     int Height = 1080;
     std::string Title = "stage";
+    // Which renderer draws a window; by default the machine decides (see RendererKind).
+    RendererKind Renderer = RendererKind::ByMachine;
     // Seconds per frame; 0: the wall clock in a window, 1/60 s headless.
     double FixedDelta = 0;
     // Stop after this many frames; -1: run until something asks to quit.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/render/Redraw.h"
+#include "engine/render/RenderModes.h"
 
 namespace stage {
 

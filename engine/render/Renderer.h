@@ -10,7 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Rect.h"
-#include "engine/render/Redraw.h"
+#include "engine/render/RenderModes.h"
 
 union SDL_Event;
 
@@ -19,15 +19,6 @@ namespace stage {
 class Camera;
 class CameraRigDirector;
 class Painter;
-
-// Which of SDL's renderers draws a window (a headless target always draws in software).
-enum class RendererKind {
-    // SDL's software renderer where the only OpenGL is a software one (llvmpipe, softpipe,
-    // swrast: no GPU device, or the environment asks for it), else the accelerated one.
-    ByMachine,
-    Software,
-    Accelerated,
-};
 
 struct RendererDef {
     // Draw into memory with SDL's software renderer instead of a window.
