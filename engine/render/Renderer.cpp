@@ -238,6 +238,8 @@ struct Renderer::Backend : Painter {
         if (added) {
             entry->second = SDL_CreateTextureFromSurface(Target, sprite.Surface());
             if (entry->second) SDL_SetTextureBlendMode(entry->second, SDL_BLENDMODE_BLEND);
+            // The texture holds the pixels now (a copy, in the software renderer too).
+            if (entry->second) sprite.ReleasePixels();
         }
         return entry->second;
     }
