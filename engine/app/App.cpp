@@ -108,14 +108,20 @@ int App::Run() {
         if (stopSignal) _scene->Quit();
         if (_scene->QuitRequested()) break;
         if (_config.MaxFrames >= 0 && _frames >= _config.MaxFrames) break;
+        const double started = _config.Headless ? 0 : WallSeconds();
         Step();
 
         if (_config.Headless) continue;
-        // Pace a windowed run to the frame rate; a late frame starts the next one at once.
+        // Pace a windowed run to the frame rate, counted from the first frame's start: a late
+        // frame (the first, which builds the title) starts the next one at once, and the pace
+        // goes on from there rather than catching up with frames back to back.
         double now = WallSeconds();
-        if (_nextFrameTime <= 0 || now - _nextFrameTime > 1) _nextFrameTime = now;
+        if (_nextFrameTime <= 0) _nextFrameTime = started;
         _nextFrameTime += 1.0 / kFrameRate;
-        if (_nextFrameTime > now) _frameWait(_nextFrameTime - now);
+        if (_nextFrameTime > now)
+            _frameWait(_nextFrameTime - now);
+        else
+            _nextFrameTime = now;
     }
     return 0;
 }
