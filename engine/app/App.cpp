@@ -111,7 +111,8 @@ int App::Run() {
         const double started = _config.Headless ? 0 : WallSeconds();
         Step();
 
-        if (_config.Headless) continue;
+        // A frame that asked to quit ends the run at once, without waiting out its time.
+        if (_config.Headless || _scene->QuitRequested()) continue;
         // Pace a windowed run to the frame rate, counted from the first frame's start: a late
         // frame (the first, which builds the title) starts the next one at once, and the pace
         // goes on from there rather than catching up with frames back to back.
