@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <string_view>
 
 namespace {
@@ -169,6 +170,21 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
             ->check(IntegerCheck<int32_t>(0, std::numeric_limits<int32_t>::max(),
                                           "a chapter and a section index, each a whole number",
                                           "2^31-1"));
+    // The window's renderer, forced (tests, and a machine that guesses wrong).
+    static const std::map<std::string, stage::RendererKind, std::less<>> renderers{
+        {"software", stage::RendererKind::Software},
+        {"accelerated", stage::RendererKind::Accelerated}};
+    std::string renderer;
+    cli.add_option("--renderer", renderer,
+                   "Draw the window with SDL's software or accelerated renderer (default: "
+                   "software where the only OpenGL is a software one, such as llvmpipe)")
+        ->type_name("software|accelerated")
+        ->check(
+            [](const std::string& value) -> std::string {
+                if (renderers.contains(value)) return {};
+                return "expected software or accelerated, got " + Echo(value);
+            },
+            "software|accelerated");
     cli.add_flag("--debug", out.Debug, "Let the F1 key open and close the debug panel");
     // An author's way to a late section: the story's fast-forward, on from the start.
     cli.add_flag("--fast-forward", out.FastForward,
@@ -247,6 +263,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
         out.StartChapter = ReadInteger<int32_t>(start[0], 0, std::numeric_limits<int32_t>::max());
         out.StartSection = ReadInteger<int32_t>(start[1], 0, std::numeric_limits<int32_t>::max());
     }
+    if (!renderer.empty()) out.Renderer = renderers.find(renderer)->second;
     if (std::optional<Size> parsed = ReadSize(size)) {
         out.Width = parsed->Width;
         out.Height = parsed->Height;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderModes.h"
+
 // Everything the novels executable accepts. Each feature adds its options here and in
 // CommandLine.cpp, with its line in --help.
 struct CommandLine {
@@ -34,6 +36,9 @@ struct CommandLine {
     // A developer's aid (--debug): the F1 key opens and closes the debug panel, and errors
     // logged during play show on screen until tapped away (as with --watch).
     bool Debug = false;
+    // Which of SDL's renderers draws the window (--renderer software|accelerated); by default
+    // the machine decides: software where the only OpenGL is a software one.
+    stage::RendererKind Renderer = stage::RendererKind::ByMachine;
     // An author's aid (--scene PATH): open this story scene template on its own and play its
     // timeline, instead of the game.
     std::string ScenePath;

@@ -21,6 +21,7 @@
 #include "engine/data/Template.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/StorePath.h"
 #include "engine/ui/ScreenPoint.h"
@@ -237,8 +238,10 @@ int RunGame(CommandLine options) {
                   << replay->Recording().Frames.size() << " frames); transcript and save in "
                   << runFolder.string() << std::endl;
     }
-    // The player's saves live in the game's own folder of the user's data folder.
+    // The player's saves live in the game's own folder of the user's data folder; large
+    // drawings stay rasterised in its cache folder, so that the next start reads them.
     stage::SetStoreApplication(kGameName);
+    stage::Sprite::SetRasterCache(stage::Sprite::DefaultRasterCache(kGameName));
     if (!options.SavePath.empty()) stage::SetStorePath(options.SavePath);
 
     GameSessionDef def{.Platform = {.Display = headless ? stage::PlatformDisplay::Headless
@@ -246,6 +249,7 @@ int RunGame(CommandLine options) {
                                     .Width = options.Width,
                                     .Height = options.Height,
                                     .Title = std::string(kGameName),
+                                    .Renderer = options.Renderer,
                                     .FixedDelta = options.FixedDt,
                                     .MaxFrames = options.MaxFrames,
                                     .Seed = options.Seed}};

@@ -1,5 +1,6 @@
 // CPU time of a window showing the full UI: some seconds with nothing changing, then as many
-// with a text changing every frame, in one run. Run it under Xvfb (see idle-cpu.sh):
+// with the dialog line typing one character a frame (a 200-character line, typed again and
+// again), in one run. Run it under Xvfb (see idle-cpu.sh):
 //   stage_render_idle [SECONDS]      (default 10)
 // It prints the CPU seconds of each phase, the frames run and drawn, and the ratio.
 #include <sys/resource.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "bench/render/FullUI.h"
 #include "engine/app/Platform.h"
@@ -55,7 +57,7 @@ protected:
         }
         if (_phase == 2) {
             if (now < 1 + 2 * Seconds) {
-                Label->SetText("Frame " + std::to_string(GetScene().GetTime().FrameCount()));
+                TypeOne();
                 return;
             }
             End(Changing);
@@ -65,6 +67,15 @@ protected:
     }
 
 private:
+    void TypeOne() {
+        static constexpr std::string_view kSentence = "我们沿着河边慢慢地走着，she said nothing. ";
+        if (_typed.size() >= 400) _typed.clear();
+        size_t at = _typed.size() % kSentence.size();
+        size_t length = uint8_t(kSentence[at]) >= 0xE0 ? 3 : 1;
+        _typed += kSentence.substr(at, length);
+        Label->SetText(_typed);
+    }
+
     void Begin() {
         _cpu = CpuSeconds();
         _frames = GetScene().GetTime().FrameCount();
@@ -79,6 +90,7 @@ private:
     int _phase = 0;
     double _cpu = 0;
     uint64_t _frames = 0, _drawn = 0;
+    std::string _typed;
 };
 
 }  // namespace
@@ -106,8 +118,8 @@ int main(int argc, char** argv) {
                     (unsigned long long)phase.Frames, (unsigned long long)phase.Drawn);
     };
     print("idle", driver.Idle);
-    print("changing", driver.Changing);
-    std::printf("idle / changing cpu: %.3f\n",
+    print("typing", driver.Changing);
+    std::printf("idle / typing cpu: %.3f\n",
                 driver.Changing.Cpu > 0 ? driver.Idle.Cpu / driver.Changing.Cpu : 0.0);
     return 0;
 }

@@ -3,6 +3,9 @@
 //               character per step: cost at step 400 against step 10, and allocations per step
 //   IdleFrame   a frame in which nothing changes, with the full UI shown: heap allocations
 //   FullRedraw  a full redraw of the full UI at 1920x1080 in the headless software renderer
+//   TypingFrame a frame of the full UI at 1920x1080 in which the dialog line gains a character,
+//               drawn where it changed, against the same frames drawn whole in the same run:
+//               their cost ratio, the share of the screen drawn again and allocations per frame
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -119,6 +122,52 @@ void FullRedraw(benchmark::State& state) {
         renderer.DrawFrame();
 }
 BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond);
+
+// Both kinds of frame are timed over the same 400 steps of typing, taking turns in batches, so
+// that the ratio holds under the same machine load. Glyphs are made in a first pass.
+void TypingFrame(benchmark::State& state) {
+    Scene scene;
+    auto& renderer = scene.AddSystem<Renderer>(
+        scene, RendererDef{.Headless = true, .Width = 1920, .Height = 1080});
+    Text& dialog = BuildFullUI(scene);
+    const std::vector<std::string> prefixes = TypedPrefixes();
+    for (const std::string& prefix : prefixes) {
+        dialog.SetText(prefix);
+        renderer.DrawFrame(Redraw::Changed);
+    }
+    constexpr size_t kBatch = 20;
+    double changed = 0, whole = 0, share = 0;
+    uint64_t allocations = 0, frames = 0;
+    for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
+        for (size_t first = 1; first + kBatch <= prefixes.size(); first += kBatch) {
+            for (Redraw how : {Redraw::Whole, Redraw::Changed}) {
+                dialog.SetText(prefixes[first - 1]);
+                renderer.DrawFrame(Redraw::Whole);
+                uint64_t allocationsBefore = HeapAllocations();
+                auto before = std::chrono::steady_clock::now();
+                for (size_t step = first; step < first + kBatch; ++step) {
+                    dialog.SetText(prefixes[step]);
+                    renderer.DrawFrame(how);
+                    if (how == Redraw::Changed) share += double(renderer.LastRedrawnArea());
+                }
+                double spent = Seconds(std::chrono::steady_clock::now() - before);
+                (how == Redraw::Changed ? changed : whole) += spent;
+                if (how == Redraw::Changed) {
+                    allocations += HeapAllocations() - allocationsBefore;
+                    frames += kBatch;
+                }
+            }
+        }
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - started));
+    }
+    state.counters["typing_frame_us"] = changed / double(frames) * 1e6;
+    state.counters["full_frame_us"] = whole / double(frames) * 1e6;
+    state.counters["ratio_typing_to_full"] = changed / whole;
+    state.counters["redrawn_share"] = share / double(frames) / (1920.0 * 1080.0);
+    state.counters["allocs_per_typing_frame"] = double(allocations) / double(frames);
+}
+BENCHMARK(TypingFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

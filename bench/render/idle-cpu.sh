@@ -1,5 +1,5 @@
 #!/bin/sh
-# CPU time of an idle window against one whose text changes every frame, under Xvfb.
+# CPU time of an idle window against one whose dialog line types a character a frame, under Xvfb.
 #   bench/render/idle-cpu.sh [BUILD_DIR] [SECONDS]
 build=${1:-build/release}
 seconds=${2:-10}

@@ -129,14 +129,21 @@ int App::Run() {
             continue;
         }
         _nextShownTime = 0;
+        const double started = _config.Headless ? 0 : WallSeconds();
         Step();
 
-        if (_config.Headless) continue;
-        // Pace a windowed run to the frame rate; a late frame starts the next one at once.
+        // A frame that asked to quit ends the run at once, without waiting out its time.
+        if (_config.Headless || _scene->QuitRequested()) continue;
+        // Pace a windowed run to the frame rate, counted from the first frame's start: a late
+        // frame (the first, which builds the title) starts the next one at once, and the pace
+        // goes on from there rather than catching up with frames back to back.
         double now = WallSeconds();
-        if (_nextFrameTime <= 0 || now - _nextFrameTime > 1) _nextFrameTime = now;
+        if (_nextFrameTime <= 0) _nextFrameTime = started;
         _nextFrameTime += 1.0 / kFrameRate;
-        if (_nextFrameTime > now) _frameWait(_nextFrameTime - now);
+        if (_nextFrameTime > now)
+            _frameWait(_nextFrameTime - now);
+        else
+            _nextFrameTime = now;
     }
     return 0;
 }

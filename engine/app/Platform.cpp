@@ -26,7 +26,8 @@ Platform::Platform(PlatformDef def) : _app(FrameLoopOf(def)), _makeInput(std::mo
                            .Height = def.Height,
                            .Title = def.Title,
                            .MinAspect = def.MinAspect,
-                           .MaxAspect = def.MaxAspect});
+                           .MaxAspect = def.MaxAspect,
+                           .Kind = def.Renderer});
 
     // The renderer owns SDL's event queue; the input layer drains it first in every frame, so
     // that a touch reaches the frame it happened before, whatever the order of the systems.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/app/App.h"
+#include "engine/render/RenderModes.h"
 
 namespace stage {
 
@@ -44,6 +45,8 @@ struct PlatformDef {
     // shows the view whole at the nearest shape, with black bars (RendererDef).
     float MinAspect = 0;
     float MaxAspect = 0;
+    // Which renderer draws a window; by default the machine decides (see RendererKind).
+    RendererKind Renderer = RendererKind::ByMachine;
     // Seconds per frame; 0: the wall clock in a window, 1/60 s headless.
     double FixedDelta = 0;
     // Stop after this many frames; -1: run until something asks to quit.

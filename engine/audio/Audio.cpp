@@ -25,6 +25,14 @@ Audio* currentAudio = nullptr;
 // the mix is not advancing (a loopback nobody renders), so the oldest are stopped for reuse.
 constexpr size_t kMaxFinishing = 32;
 
+// Music is usually stereo, effects and voices mono: a quarter of the voices may be stereo.
+ALCint StereoVoices(const AudioDef& def) {
+    return std::max(1, def.Voices / 4);
+}
+ALCint MonoVoices(const AudioDef& def) {
+    return std::max(1, def.Voices - StereoVoices(def));
+}
+
 }  // namespace
 
 Audio::Audio(Scene& scene, AudioDef def) : _scene(scene), _def(std::move(def)) {
@@ -85,12 +93,25 @@ void Audio::OpenDevice() {
                                          _def.LoopbackRate,
                                          ALC_HRTF_SOFT,
                                          ALC_FALSE,
+                                         ALC_MONO_SOURCES,
+                                         MonoVoices(_def),
+                                         ALC_STEREO_SOURCES,
+                                         StereoVoices(_def),
+                                         ALC_MAX_AUXILIARY_SENDS,
+                                         0,
                                          0};
             _context = alcCreateContext(_device, attributes);
         }
     } else {
         _device = alcOpenDevice(name);
-        if (_device) _context = alcCreateContext(_device, nullptr);
+        const ALCint attributes[] = {ALC_MONO_SOURCES,
+                                     MonoVoices(_def),
+                                     ALC_STEREO_SOURCES,
+                                     StereoVoices(_def),
+                                     ALC_MAX_AUXILIARY_SENDS,
+                                     0,
+                                     0};
+        if (_device) _context = alcCreateContext(_device, attributes);
     }
     if (!_device) {
         Log::Warning(Str("No audio device (", described, " did not open): the game runs silent"));

@@ -34,6 +34,10 @@ struct AudioDef {
     // The format Render produces, for AudioOutput::Loopback.
     int LoopbackRate = 44100;
     SpeakerLayout LoopbackLayout = SpeakerLayout::Stereo;
+    // The voices the context is made for: OpenAL Soft sizes its mixing state by them (256 and
+    // two effect sends each, by default: 8 MB). A scene plays its music, a voice and a few
+    // effects at once, and the engine uses no OpenAL effects.
+    int Voices = 64;
 };
 
 // The scene's audio: opens the device once, owns the OpenAL context, hands out OpenAL sources

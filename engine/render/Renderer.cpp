@@ -10,11 +10,13 @@
 #include <cstring>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraRig.h"
+#include "engine/render/Compositor.h"
 #include "engine/render/Font.h"
 #include "engine/render/Painter.h"
 #include "engine/render/Sprite.h"
@@ -77,6 +79,59 @@ std::string VideoProblem() {
     return {};
 }
 
+// Set when DisplayProblem found a display and left the video subsystem started for the
+// renderer that follows: starting it again costs a connection to the display (tens of ms).
+bool videoHeldByProbe = false;
+
+bool NamesSoftwareGl(std::string_view name) {
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast"})
+        if (name.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
+// Why the only OpenGL this machine can give is a software one, or empty when a GPU may answer.
+// Mesa draws in software where the environment asks it to, or where there is no GPU device.
+std::string SoftwareOnlyGl() {
+    if (const char* always = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+        always && *always && std::string_view(always) != "0")
+        return "LIBGL_ALWAYS_SOFTWARE is set";
+    if (const char* gallium = SDL_getenv("GALLIUM_DRIVER"); gallium && NamesSoftwareGl(gallium))
+        return Str("GALLIUM_DRIVER is ", gallium);
+#ifdef __linux__
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("render") || name.starts_with("card")) return {};
+    }
+    return "there is no GPU device under /dev/dri";
+#else
+    return {};
+#endif
+}
+
+// The OpenGL renderer's name behind an accelerated SDL renderer when it is a software one
+// (Mesa's llvmpipe on an X server without a GPU), else empty.
+std::string SoftwareGlBehind(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return {};
+    if (!std::string_view(info.name).starts_with("opengl")) return {};
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return {};
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* name = getString(kGlRenderer);
+    if (!name) return {};
+    std::string text(reinterpret_cast<const char*>(name));
+    return NamesSoftwareGl(text) ? text : std::string();
+}
+
+void TellRendererOnce(std::string_view message) {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    Log::Message(message);
+}
+
 }  // namespace
 
 // The SDL side: a window and its renderer, or a software renderer drawing into a surface in
@@ -91,6 +146,9 @@ struct Renderer::Backend : Painter {
     std::unordered_map<GlyphKey, SDL_Texture*, GlyphKeyHash> GlyphTextures;
     std::vector<SDL_Rect> Clips;
     std::vector<SpriteDisplay*> Displays;
+    // A frame's draw calls are collected, then drawn where they changed.
+    Compositor Composer;
+    bool Software = true;
 
     // Never destroyed: sprites and fonts cached in statics are freed at exit, after any
     // function-local static here would be, and they tell the live renderers.
@@ -111,6 +169,7 @@ struct Renderer::Backend : Painter {
             return;
         }
         DropTextures();
+        Composer.Detach();
         if (Target) SDL_DestroyRenderer(Target);
         if (Surface) SDL_FreeSurface(Surface);
         x11::DestroyWindow(Window);
@@ -124,6 +183,7 @@ struct Renderer::Backend : Painter {
             SDL_DestroyTexture(texture);
         SpriteTextures.clear();
         GlyphTextures.clear();
+        Composer.Invalidate();
     }
 
     void Forget(uint64_t serial) {
@@ -136,16 +196,46 @@ struct Renderer::Backend : Painter {
             SDL_DestroyTexture(entry.second);
             return true;
         });
+        // A texture made later may take a freed one's address: nothing drawn may be trusted.
+        Composer.Invalidate();
     }
 
     bool MakeOffscreen(int width, int height) {
+        Composer.Detach();
         if (Target) SDL_DestroyRenderer(Target);
         if (Surface) SDL_FreeSurface(Surface);
         Target = nullptr;
         Surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
         if (Surface) Target = SDL_CreateSoftwareRenderer(Surface);
         Height = height;
+        Software = true;
+        if (Target) Composer.Attach(Target, nullptr, true, width, height, SDL_PIXELFORMAT_RGBA32);
         return Target != nullptr;
+    }
+
+    // After the window's renderer is made or its size changed.
+    void AttachWindow(int width, int height) {
+        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+        if (Software)
+            if (SDL_Surface* screen = SDL_GetWindowSurface(Window)) format = screen->format->format;
+        Composer.Attach(Target, Window, Software, width, height, format);
+    }
+
+    // A draw call with the clip in force.
+    DrawCommand Command() const {
+        DrawCommand command;
+        if (!Clips.empty()) {
+            command.Clipped = true;
+            command.Clip = Clips.back();
+        }
+        return command;
+    }
+
+    void SetTint(DrawCommand& command, Color color) {
+        command.R = Channel(color.r);
+        command.G = Channel(color.g);
+        command.B = Channel(color.b);
+        command.A = Channel(color.a);
     }
 
     SDL_FRect ToSdl(Rect r) const {
@@ -157,6 +247,8 @@ struct Renderer::Backend : Painter {
         if (added) {
             entry->second = SDL_CreateTextureFromSurface(Target, sprite.Surface());
             if (entry->second) SDL_SetTextureBlendMode(entry->second, SDL_BLENDMODE_BLEND);
+            // The texture holds the pixels now (a copy, in the software renderer too).
+            if (entry->second) sprite.ReleasePixels();
         }
         return entry->second;
     }
@@ -171,32 +263,29 @@ struct Renderer::Backend : Painter {
         return entry->second;
     }
 
-    static void Tint(SDL_Texture* texture, Color color) {
-        SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
-        SDL_SetTextureAlphaMod(texture, Channel(color.a));
-    }
-
     void DrawSprite(const Sprite& sprite, Rect screen, Rect uv, Color tint, bool flipX) override {
         SDL_Texture* texture = TextureOf(sprite);
         if (!texture || screen.Empty() || tint.a <= 0) return;
-        Tint(texture, tint);
+        DrawCommand command = Command();
+        SetTint(command, tint);
         float w = float(sprite.Width()), h = float(sprite.Height());
         // uv has its origin at the bottom left; the sprite's rows run from the top.
-        SDL_Rect source{int(std::lround(uv.x * w)), int(std::lround((1 - uv.y - uv.height) * h)),
-                        std::max(1, int(std::lround(uv.width * w))),
-                        std::max(1, int(std::lround(uv.height * h)))};
-        SDL_FRect target = ToSdl(screen);
-        SDL_RenderCopyExF(Target, texture, &source, &target, 0, nullptr,
-                          flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        command.Texture = texture;
+        command.Source = {int(std::lround(uv.x * w)), int(std::lround((1 - uv.y - uv.height) * h)),
+                          std::max(1, int(std::lround(uv.width * w))),
+                          std::max(1, int(std::lround(uv.height * h)))};
+        command.Target = ToSdl(screen);
+        command.Ex = true;
+        command.Flip = flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+        Composer.Add(command);
     }
 
     void FillRect(Rect screen, Color color) override {
         if (screen.Empty() || color.a <= 0) return;
-        SDL_SetRenderDrawBlendMode(Target, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(Target, Channel(color.r), Channel(color.g), Channel(color.b),
-                               Channel(color.a));
-        SDL_FRect target = ToSdl(screen);
-        SDL_RenderFillRectF(Target, &target);
+        DrawCommand command = Command();
+        SetTint(command, color);
+        command.Target = ToSdl(screen);
+        Composer.Add(command);
     }
 
     void DrawText(const TextLayout& layout, Vec2 topLeft, float scale, Color color) override {
@@ -220,10 +309,13 @@ struct Renderer::Backend : Painter {
                 if (!glyph.Surface) continue;
                 SDL_Texture* texture = TextureOf(*face, size, c, glyph);
                 if (!texture) continue;
-                Tint(texture, color);
-                SDL_FRect target{std::round(topLeft.x + (line.Offset + pen[i]) * scale),
-                                 std::round(top), float(glyph.Width), float(glyph.Height)};
-                SDL_RenderCopyF(Target, texture, nullptr, &target);
+                DrawCommand command = Command();
+                SetTint(command, color);
+                command.Texture = texture;
+                command.Source = {0, 0, glyph.Width, glyph.Height};
+                command.Target = {std::round(topLeft.x + (line.Offset + pen[i]) * scale),
+                                  std::round(top), float(glyph.Width), float(glyph.Height)};
+                Composer.Add(command);
             }
         }
     }
@@ -238,12 +330,10 @@ struct Renderer::Backend : Painter {
             clip = both;
         }
         Clips.push_back(clip);
-        SDL_RenderSetClipRect(Target, &clip);
     }
 
     void PopClip() override {
         if (!Clips.empty()) Clips.pop_back();
-        SDL_RenderSetClipRect(Target, Clips.empty() ? nullptr : &Clips.back());
     }
 
     void DrawWorld(Scene& scene, Camera& camera) {
@@ -270,14 +360,17 @@ struct Renderer::Backend : Painter {
             Vec3 center = camera.WorldToScreenPoint(transform.Position());
             bool flipX = display->FlipX() != (scale.x < 0);
             bool flipY = scale.y < 0;
-            Tint(texture, color);
-            SDL_FRect target =
-                ToSdl({center.x - size.x / 2, center.y - size.y / 2, size.x, size.y});
+            DrawCommand command = Command();
+            SetTint(command, color);
+            command.Texture = texture;
+            command.Source = {0, 0, sprite->Width(), sprite->Height()};
+            command.Target = ToSdl({center.x - size.x / 2, center.y - size.y / 2, size.x, size.y});
             // World angles turn anticlockwise; SDL's, with y down, clockwise.
-            double angle = -transform.EulerAngles().z;
-            int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-            SDL_RenderCopyExF(Target, texture, nullptr, &target, angle, nullptr,
-                              SDL_RendererFlip(flip));
+            command.Angle = -transform.EulerAngles().z;
+            command.Flip = SDL_RendererFlip((flipX ? SDL_FLIP_HORIZONTAL : 0) |
+                                            (flipY ? SDL_FLIP_VERTICAL : 0));
+            command.Ex = true;
+            Composer.Add(command);
         }
     }
 };
@@ -304,10 +397,12 @@ Renderer::Renderer(Scene& scene, RendererDef def)
     _minAspect = def.MinAspect;
     _maxAspect = def.MaxAspect;
     _headless = true;
+    _redraw = def.RedrawFrames;
 
     if (!def.Headless) {
         Backend& b = *_backend;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const bool held = std::exchange(videoHeldByProbe, false);
+        if (!held && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             Log::Warning(Str("No display (", SDL_GetError(), "): running headless"));
         } else if (std::string problem = VideoProblem(); !problem.empty()) {
             Log::Warning(Str("No display (", problem, "): running headless"));
@@ -327,13 +422,36 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                 SDL_CreateWindow(def.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
             // The offscreen driver has no screen to accelerate: its software renderer draws the
-            // same pixels as a headless run (and loads no graphics library).
+            // same pixels as a headless run (and loads no graphics library). Elsewhere the
+            // machine decides: OpenGL drawn in software (llvmpipe) costs a library of 50 MB and
+            // tens of ms to start, and draws no faster than SDL's own software renderer.
             std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
             bool offscreen = driver == "offscreen" || driver == "dummy";
-            if (b.Window && !offscreen)
+            std::string why;
+            bool software = offscreen || def.Kind == RendererKind::Software;
+            if (offscreen)
+                why = Str("the ", driver, " video driver has no screen to accelerate");
+            else if (def.Kind == RendererKind::Software)
+                why = "it was asked for";
+            else if (def.Kind == RendererKind::ByMachine)
+                if (why = SoftwareOnlyGl(); !why.empty()) software = true;
+            if (b.Window && !software) {
                 b.Target = SDL_CreateRenderer(b.Window, -1, SDL_RENDERER_ACCELERATED);
-            if (b.Window && !b.Target)
+                std::string soft = b.Target && def.Kind == RendererKind::ByMachine
+                                       ? SoftwareGlBehind(b.Target)
+                                       : std::string();
+                if (!soft.empty()) {
+                    SDL_DestroyRenderer(b.Target);
+                    b.Target = nullptr;
+                    why = Str("the only OpenGL here is ", soft);
+                }
+            }
+            if (b.Window && !b.Target) {
+                // The window's surface is SDL's own, not a texture of another (GL) renderer.
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
                 b.Target = SDL_CreateRenderer(b.Window, -1, SDL_RENDERER_SOFTWARE);
+                if (why.empty()) why = "no accelerated renderer could be made";
+            }
             if (!b.Target) {
                 Log::Warning(
                     Str("The window cannot be created (", SDL_GetError(), "): running headless"));
@@ -343,6 +461,12 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                 b.VideoStarted = false;
             } else {
                 _headless = false;
+                SDL_RendererInfo info{};
+                SDL_GetRendererInfo(b.Target, &info);
+                b.Software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+                TellRendererOnce(b.Software ? Str("Drawing with SDL's software renderer: ", why)
+                                            : Str("Drawing with SDL's accelerated renderer (",
+                                                  info.name ? info.name : "?", ")"));
                 // Shown only now: making an accelerated renderer may replace the X window by one
                 // of another visual, and the player (or another X client) should see one window.
                 // Watched before it is shown: an X client may act on it the moment it appears.
@@ -350,6 +474,7 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                 x11::Show(b.Window);
                 SDL_GetRendererOutputSize(b.Target, &_width, &_height);
                 b.Height = _height;
+                b.AttachWindow(_width, _height);
             }
         }
     }
@@ -361,9 +486,14 @@ Renderer::Renderer(Scene& scene, RendererDef def)
 Renderer::~Renderer() = default;
 
 std::string Renderer::DisplayProblem() {
+    if (videoHeldByProbe) return {};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
     std::string problem = VideoProblem();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // A display that answers is kept for the window that follows.
+    if (problem.empty())
+        videoHeldByProbe = true;
+    else
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return problem;
 }
 
@@ -407,6 +537,7 @@ void Renderer::Resize(int width, int height) {
     if (b.Window) {
         SDL_SetWindowSize(b.Window, width, height);
         SDL_GetRendererOutputSize(b.Target, &_width, &_height);
+        b.AttachWindow(_width, _height);
     } else {
         // Textures belong to the renderer that is replaced.
         b.DropTextures();
@@ -445,6 +576,8 @@ void Renderer::PumpEvents() {
                     SDL_GetRendererOutputSize(b.Target, &width, &height);
                     // A minimised window reports nothing to draw on; keep the last layout.
                     if (width > 0 && height > 0) {
+                        // The window's surface is made anew at another size.
+                        if (width != _width || height != _height) b.AttachWindow(width, height);
                         _width = width;
                         _height = height;
                         b.Height = height;
@@ -453,6 +586,8 @@ void Renderer::PumpEvents() {
                     break;
                 }
                 case SDL_WINDOWEVENT_EXPOSED:
+                    // The window's pixels were lost on the display's side: shown whole again.
+                    b.Composer.Invalidate();
                     _scene.MarkVisualChange();
                     break;
                 default:
@@ -484,32 +619,38 @@ void Renderer::UpdateCameras() {
     _camerasVersion = _scene.VisualVersion();
 }
 
-void Renderer::Draw() {
+void Renderer::Draw(Redraw how) {
     Backend& b = *_backend;
     if (!b.Target) return;
     Camera* camera = Camera::Main(_scene);
     Color background = camera ? camera->BackgroundColor() : Color::Black();
-    SDL_RenderSetClipRect(b.Target, nullptr);
     b.Clips.clear();
+    b.Composer.Begin();
     Rect view = ViewRect();
-    if (view != Rect{0, 0, float(_width), float(_height)}) {
-        // Black bars beside or around the view, and nothing drawn over them: the view is the
-        // first clip, which the UI's own clips only narrow.
-        SDL_SetRenderDrawColor(b.Target, 0, 0, 0, 255);
-        SDL_RenderClear(b.Target);
+    const bool boxed = view != Rect{0, 0, float(_width), float(_height)};
+    // The first command is a fill that replaces what was there: black bars around a view that
+    // is not the whole window, else the background colour.
+    DrawCommand clear;
+    clear.Blend = SDL_BLENDMODE_NONE;
+    b.SetTint(clear, boxed ? Color::Black() : Color{background.r, background.g, background.b, 1});
+    clear.Target = {0, 0, float(_width), float(_height)};
+    b.Composer.Add(clear);
+    if (boxed) {
+        // Nothing is drawn over the bars: the view is the first clip, which the UI's own clips
+        // only narrow.
         b.PushClip(view);
         b.FillRect(view, {background.r, background.g, background.b, 1});
-    } else {
-        SDL_SetRenderDrawColor(b.Target, Channel(background.r), Channel(background.g),
-                               Channel(background.b), 255);
-        SDL_RenderClear(b.Target);
     }
     if (camera) b.DrawWorld(_scene, *camera);
     if (uiDraw) uiDraw(_scene, b);
     b.Clips.clear();
-    SDL_RenderSetClipRect(b.Target, nullptr);
+    b.Composer.Compose(how);
     _drawnVersion = _scene.VisualVersion();
     ++_framesDrawn;
+}
+
+uint64_t Renderer::LastRedrawnArea() const {
+    return _backend->Composer.LastRecomposedArea();
 }
 
 void Renderer::OnPhase(FramePhase phase) {
@@ -522,16 +663,16 @@ void Renderer::OnPhase(FramePhase phase) {
     // Offscreen, nobody sees a frame until a screenshot asks for one; a lost window shows none;
     // a frame the loop does not show (fast-forward) leaves its changes to the next one shown.
     if (_headless || !_scene.FrameShown() || !Stale() || x11::WindowLost()) return;
-    Draw();
-    SDL_RenderPresent(_backend->Target);
+    Draw(_redraw);
+    _backend->Composer.Present();
     ++_framesPresented;
 }
 
-void Renderer::DrawFrame() {
+void Renderer::DrawFrame(Redraw how) {
     UpdateCameras();
-    Draw();
+    Draw(how);
     if (_headless) return;
-    SDL_RenderPresent(_backend->Target);
+    _backend->Composer.Present();
     ++_framesPresented;
 }
 
@@ -591,17 +732,20 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& png) {
         return false;
     }
     UpdateCameras();
-    // A window's back buffer is undefined after a present, so a window always draws afresh.
-    if (!_headless || Stale()) Draw();
+    // The screen keeps the last frame drawn (a window's too: it is drawn into a surface or a
+    // texture of ours, never only into a back buffer), so only a stale one is drawn again.
+    const bool stale = Stale();
+    if (stale) Draw(_redraw);
 
     std::vector<uint8_t> pixels(size_t(_width) * size_t(_height) * 3);
+    b.Composer.BindScreen();
     if (SDL_RenderReadPixels(b.Target, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), _width * 3) !=
         0) {
         Log::Error(Str("Screenshot ", png.generic_string(), " cannot be read: ", SDL_GetError()));
         return false;
     }
-    if (!_headless) {
-        SDL_RenderPresent(b.Target);
+    if (!_headless && stale) {
+        b.Composer.Present();
         ++_framesPresented;
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), _width, _height, 24,

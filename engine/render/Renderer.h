@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Rect.h"
+#include "engine/render/RenderModes.h"
 
 union SDL_Event;
 
@@ -31,6 +32,9 @@ struct RendererDef {
     // beside it (pillarbox) or above and below it (letterbox), rather than cropping it.
     float MinAspect = 0;
     float MaxAspect = 0;
+    RendererKind Kind = RendererKind::ByMachine;
+    // Whole: every frame is drawn in full, for comparing with drawing what changed.
+    Redraw RedrawFrames = Redraw::Changed;
 };
 
 // Draws the scene: the world through the main camera, then the UI canvases in hierarchy order.
@@ -77,9 +81,12 @@ public:
     // file cannot be written.
     bool SaveScreenshot(const std::filesystem::path& png);
 
-    // Draws a frame now, changed or not (and presents it in a window). For benchmarks; the
-    // frame loop draws by itself when something changed.
-    void DrawFrame();
+    // Draws a frame now, changed or not (and presents it in a window): in full, or only where it
+    // differs from the last frame drawn. For tests and benchmarks; the frame loop draws by
+    // itself when something changed.
+    void DrawFrame(Redraw how = Redraw::Whole);
+    // The pixels the last frame drawn was drawn again on (the whole screen for a full redraw).
+    uint64_t LastRedrawnArea() const;
 
     // Receivers of SDL events (the input layer). The renderer owns SDL's video and event
     // subsystems, so it is the one that drains the queue.
@@ -110,7 +117,7 @@ public:
 
 private:
     void UpdateCameras();
-    void Draw();
+    void Draw(Redraw how);
     bool Stale() const { return _drawnVersion != _scene.VisualVersion() || _framesDrawn == 0; }
 
     Scene& _scene;
@@ -120,6 +127,7 @@ private:
     int _width = 0, _height = 0;
     float _minAspect = 0, _maxAspect = 0;
     bool _headless = true;
+    Redraw _redraw = Redraw::Changed;
     uint64_t _drawnVersion = 0;
     uint64_t _camerasVersion = 0;
     std::unique_ptr<CameraRigDirector> _rigs;

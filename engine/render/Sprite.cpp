@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -19,6 +23,96 @@ namespace stage {
 
 namespace {
 std::atomic<uint64_t> nextSerial{1};
+std::filesystem::path rasterCache;
+
+// A drawing of at least this many pixels is worth a cache file (a 512x512 one takes nanosvg
+// about 10 ms).
+constexpr uint64_t kCachedPixels = 512 * 512;
+
+// A cache file: this header, then the pixels in rows from the top, R, G, B, A.
+struct RasterHeader {
+    char Magic[8] = {'S', 'T', 'R', 'A', 'S', 'T', 'E', 'R'};
+    uint32_t Decoder = 0;  // SDL_image's version: another rasteriser may draw other pixels
+    uint32_t Width = 0, Height = 0;
+    uint32_t Reserved = 0;
+    uint64_t Key = 0;
+};
+
+uint32_t DecoderVersion() {
+    const SDL_version* version = IMG_Linked_Version();
+    return uint32_t(version->major) << 16 | uint32_t(version->minor) << 8 | version->patch;
+}
+
+// FNV-1a over the file's bytes, 64 bits.
+uint64_t RasterKey(std::span<const uint8_t> bytes) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint8_t byte : bytes)
+        h = (h ^ byte) * 0x100000001B3ull;
+    return h;
+}
+
+std::filesystem::path RasterFile(uint64_t key, int width, int height) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%dx%d.rgba", static_cast<unsigned long long>(key),
+                  width, height);
+    return rasterCache / name;
+}
+
+// The kept pixels, or null when there are none or they do not match (then it is drawn again).
+SDL_Surface* ReadRaster(uint64_t key, int width, int height) {
+    std::ifstream in(RasterFile(key, width, height), std::ios::binary);
+    if (!in) return nullptr;
+    RasterHeader header, expected;
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return nullptr;
+    if (std::memcmp(header.Magic, expected.Magic, sizeof header.Magic) != 0 ||
+        header.Decoder != DecoderVersion() || header.Key != key ||
+        header.Width != uint32_t(width) || header.Height != uint32_t(height))
+        return nullptr;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return nullptr;
+    bool whole = true;
+    for (int row = 0; row < height && whole; ++row)
+        whole = bool(in.read(static_cast<char*>(surface->pixels) + size_t(row) * surface->pitch,
+                             std::streamsize(width) * 4));
+    if (!whole) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+// Keeps the pixels for the next start. Written beside and renamed, so that a reader never sees
+// half a file; a cache that cannot be written is only slower.
+void WriteRaster(uint64_t key, const SDL_Surface& surface) {
+    std::error_code error;
+    std::filesystem::create_directories(rasterCache, error);
+    if (error) return;
+    const std::filesystem::path file = RasterFile(key, surface.w, surface.h);
+    std::filesystem::path partial = file;
+    partial += Str(".", getpid(), ".part");
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        RasterHeader header;
+        header.Decoder = DecoderVersion();
+        header.Width = uint32_t(surface.w);
+        header.Height = uint32_t(surface.h);
+        header.Key = key;
+        out.write(reinterpret_cast<const char*>(&header), sizeof header);
+        for (int row = 0; row < surface.h; ++row)
+            out.write(static_cast<const char*>(surface.pixels) + size_t(row) * surface.pitch,
+                      std::streamsize(surface.w) * 4);
+        out.close();
+        if (!out) {
+            std::filesystem::remove(partial, error);
+            return;
+        }
+    }
+    std::filesystem::rename(partial, file, error);
+    if (error) std::filesystem::remove(partial, error);
+}
+
+SDL_Surface* DecodeFile(const std::filesystem::path& file);
 
 // "50.0", one decimal place.
 std::string Megabytes(uintmax_t bytes) {
@@ -27,8 +121,9 @@ std::string Megabytes(uintmax_t bytes) {
 }
 }  // namespace
 
-Sprite::Sprite(SDL_Surface* surface, std::string name)
+Sprite::Sprite(SDL_Surface* surface, std::string name, std::filesystem::path file)
     : _surface(surface),
+      _file(std::move(file)),
       _name(std::move(name)),
       _width(surface->w),
       _height(surface->h),
@@ -55,7 +150,41 @@ std::shared_ptr<Sprite> Sprite::FromRgba(int width, int height, std::span<const 
 }
 
 std::shared_ptr<Sprite> Sprite::FromFile(const std::filesystem::path& file, std::string name) {
-    auto refuse = [&](std::string_view why) -> std::shared_ptr<Sprite> {
+    SDL_Surface* surface = DecodeFile(file);
+    if (!surface) return nullptr;
+    return std::shared_ptr<Sprite>(new Sprite(surface, std::move(name), file));
+}
+
+SDL_Surface* Sprite::Surface() const {
+    if (!_surface && !_file.empty()) _surface = DecodeFile(_file);
+    return _surface;
+}
+
+void Sprite::ReleasePixels() const {
+    if (_file.empty() || !_surface) return;
+    SDL_FreeSurface(_surface);
+    _surface = nullptr;
+}
+
+void Sprite::SetRasterCache(std::filesystem::path folder) {
+    rasterCache = std::move(folder);
+}
+
+std::filesystem::path Sprite::DefaultRasterCache(std::string_view application) {
+    std::filesystem::path base;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
+        base = cache;
+    else if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
+        base = std::filesystem::path(home) / ".cache";
+    else
+        return {};
+    return base / application / "art";
+}
+
+namespace {
+
+SDL_Surface* DecodeFile(const std::filesystem::path& file) {
+    auto refuse = [&](std::string_view why) -> SDL_Surface* {
         ReportDataError({file.generic_string(), "", Str("cannot load the image: ", why)});
         return nullptr;
     };
@@ -83,6 +212,13 @@ std::shared_ptr<Sprite> Sprite::FromFile(const std::filesystem::path& file, std:
         return refuse(Str("it is ", header.Width, "x", header.Height,
                           " pixels; images are at most ", ImageLimits::MaxSide, " pixels a side"));
 
+    // A large drawing rasterised before, with these very bytes, is read back.
+    const bool cached = svg && !rasterCache.empty() &&
+                        uint64_t(header.Width) * uint64_t(header.Height) >= kCachedPixels;
+    const uint64_t key = cached ? RasterKey(data) : 0;
+    if (cached)
+        if (SDL_Surface* kept = ReadRaster(key, header.Width, header.Height)) return kept;
+
     SDL_RWops* source = SDL_RWFromConstMem(data.data(), int(data.size()));
     if (!source) return refuse(Str("it cannot be read (", SDL_GetError(), ")"));
     SDL_Surface* decoded = svg ? IMG_LoadSVG_RW(source) : IMG_LoadPNG_RW(source);
@@ -100,8 +236,12 @@ std::shared_ptr<Sprite> Sprite::FromFile(const std::filesystem::path& file, std:
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(decoded);
     if (!converted) return refuse(Str("it cannot be converted (", SDL_GetError(), ")"));
-    return std::shared_ptr<Sprite>(new Sprite(converted, std::move(name)));
+    if (cached && converted->w == header.Width && converted->h == header.Height)
+        WriteRaster(key, *converted);
+    return converted;
 }
+
+}  // namespace
 
 void Sprite::RegisterAssetKind() {
     if (Assets::HasLoader<Sprite>()) return;

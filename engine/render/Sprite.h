@@ -32,6 +32,15 @@ public:
     // well-formed or undecodable is one data error naming the file, and gives null.
     static std::shared_ptr<Sprite> FromFile(const std::filesystem::path& file, std::string name);
 
+    // Large SVG pictures are kept rasterised in `folder` (the user's cache folder), one file per
+    // (file content, size), so that a start-up reads the title's background (8 MB of pixels
+    // from a 1920x1080 drawing) instead of rasterising it for a tenth of a second. A changed
+    // file has another key and is rasterised again. Empty (the default): no cache.
+    static void SetRasterCache(std::filesystem::path folder);
+    // The folder for SetRasterCache in the user's cache folder: $XDG_CACHE_HOME/APPLICATION/art
+    // (an absolute XDG_CACHE_HOME only), else ~/.cache/APPLICATION/art, else empty.
+    static std::filesystem::path DefaultRasterCache(std::string_view application);
+
     // Makes the "sprite" asset kind load through FromFile. Including this header does it (see
     // below); calling it again does nothing.
     static void RegisterAssetKind();
@@ -46,13 +55,18 @@ public:
     uint64_t Serial() const { return _serial; }
 
     // The decoded pixels for the renderer (ABGR8888 in SDL's naming, which is R, G, B, A in
-    // memory on every machine we build for).
-    SDL_Surface* Surface() const { return _surface; }
+    // memory on every machine we build for). A sprite read from a file whose pixels were
+    // released decodes the file again (null, with the data error, when that fails now).
+    SDL_Surface* Surface() const;
+    // Lets the decoded pixels go once a renderer holds them as a texture: a large picture is
+    // not kept twice. Pixels made in code stay (there is no file to read them again from).
+    void ReleasePixels() const;
 
 private:
-    Sprite(SDL_Surface* surface, std::string name);
+    Sprite(SDL_Surface* surface, std::string name, std::filesystem::path file = {});
 
-    SDL_Surface* _surface = nullptr;
+    mutable SDL_Surface* _surface = nullptr;
+    std::filesystem::path _file;
     std::string _name;
     int _width = 0, _height = 0;
     uint64_t _serial = 0;

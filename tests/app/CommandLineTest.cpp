@@ -29,6 +29,14 @@ TEST(CommandLineTest, ReadsTheHeadlessRunOptions) {
     EXPECT_EQ(options.Height, 720);
     EXPECT_EQ(options.ShotsDir, "/tmp/run/shots");
     EXPECT_FALSE(options.StartChapter);
+    EXPECT_EQ(options.Renderer, stage::RendererKind::ByMachine);
+
+    for (auto [name, kind] : {std::pair{"software", stage::RendererKind::Software},
+                              std::pair{"accelerated", stage::RendererKind::Accelerated}}) {
+        CommandLine forced;
+        EXPECT_FALSE(Parse({"--renderer", name}, forced));
+        EXPECT_EQ(forced.Renderer, kind) << name;
+    }
 
     CommandLine story;
     EXPECT_FALSE(Parse(
@@ -97,6 +105,7 @@ TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
         {{"--content", ""}, "--content: expected a path"},
         {{"lint", ""}, "DIR: expected a path"},
         {{"--size", "1280"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--renderer", "opengl"}, "--renderer: expected software or accelerated, got 'opengl'"},
         {{"--size", "0x720"}, "each from 1 to 8192"},
         {{"--size", "0x0"}, "--size"},
         {{"--size", "8193x1080"}, "--size"},
@@ -201,9 +210,10 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     auto status = Parse({"--help"}, options);
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
-    for (const char* option : {"--headless", "--max-frames", "--fixed-dt", "--seed", "--save",
-                               "--size", "--shots", "--transcript", "--start", "--debug", "--scene",
-                               "after EVENT", "--strict", "--record", "--replay", "--fast-forward"})
+    for (const char* option :
+         {"--headless", "--max-frames", "--fixed-dt", "--seed", "--save", "--size", "--shots",
+          "--transcript", "--start", "--debug", "--scene", "after EVENT", "--strict", "--record",
+          "--replay", "--fast-forward", "--renderer"})
         EXPECT_NE(printed.find(option), std::string::npos) << option;
 }
 

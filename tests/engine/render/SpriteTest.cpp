@@ -153,5 +153,59 @@ TEST_F(SpriteFileTest, ABadImageIsOneErrorNamingTheFile) {
     }
 }
 
+// A large drawing is rasterised once and read back from the cache at the next load; a changed
+// file or a damaged cache file is rasterised again, never shown stale. Pixels released after an
+// upload come back from the file.
+TEST_F(SpriteFileTest, ALargeDrawingIsKeptRasterisedUntilItsFileChanges) {
+    testsupport::TempFolder cache{"stage-raster-cache"};
+    Sprite::SetRasterCache(cache.Path());
+    auto drawing = [](const char* fill) {
+        return std::string(
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"640\" "
+                   "height=\"480\"><rect width=\"640\" height=\"480\" fill=\"") +
+               fill + "\"/><circle cx=\"320\" cy=\"240\" r=\"200\" fill=\"#203050\"/></svg>";
+    };
+    auto pixels = [](const Sprite& sprite) {
+        const SDL_Surface* surface = sprite.Surface();
+        const auto* bytes = static_cast<const uint8_t*>(surface->pixels);
+        return std::vector<uint8_t>(bytes, bytes + size_t(surface->pitch) * surface->h);
+    };
+    auto load = [&] {
+        Assets::ClearCache();
+        std::shared_ptr<Sprite> sprite = LoadSprite("Art/Backdrop");
+        EXPECT_TRUE(sprite);
+        return sprite ? pixels(*sprite) : std::vector<uint8_t>();
+    };
+    auto cacheFiles = [&] {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(cache.Path()))
+            files.push_back(entry.path());
+        return files;
+    };
+
+    Write("Art/Backdrop.svg", drawing("#c9a45c"));
+    const std::vector<uint8_t> first = load();
+    ASSERT_EQ(cacheFiles().size(), 1u) << "the drawing is kept after its first rasterising";
+    EXPECT_EQ(first[0], 0xc9) << "top-left pixel, red";
+    EXPECT_EQ(load(), first) << "read back";
+
+    Write("Art/Backdrop.svg", drawing("#5cc9a4"));
+    const std::vector<uint8_t> changed = load();
+    EXPECT_EQ(changed[0], 0x5c) << "a changed file is drawn again, not read stale";
+    EXPECT_EQ(cacheFiles().size(), 2u);
+
+    for (const fs::path& file : cacheFiles())
+        fs::resize_file(file, 1000);
+    EXPECT_EQ(load(), changed) << "a cut cache file is drawn again";
+
+    // Released pixels are read from the file again when asked for.
+    Assets::ClearCache();
+    std::shared_ptr<Sprite> sprite = LoadSprite("Art/Backdrop");
+    ASSERT_TRUE(sprite);
+    sprite->ReleasePixels();
+    EXPECT_EQ(pixels(*sprite), changed);
+    Sprite::SetRasterCache({});
+}
+
 }  // namespace
 }  // namespace stage
