@@ -24,7 +24,8 @@ Platform::Platform(PlatformDef def) : _app(FrameLoopOf(def)), _makeInput(std::mo
         scene, RendererDef{.Headless = def.Display == PlatformDisplay::Headless,
                            .Width = def.Width,
                            .Height = def.Height,
-                           .Title = def.Title});
+                           .Title = def.Title,
+                           .Fullscreen = def.Fullscreen});
 
     // The renderer owns SDL's event queue; the input layer drains it first in every frame, so
     // that a touch reaches the frame it happened before, whatever the order of the systems.

@@ -40,6 +40,8 @@ struct PlatformDef {
     int Width = 1920;
     int Height = 1080;
     std::string Title = "stage";
+    // A window that covers the display (Width and Height: its size out of full screen).
+    bool Fullscreen = false;
     // Seconds per frame; 0: the wall clock in a window, 1/60 s headless.
     double FixedDelta = 0;
     // Stop after this many frames; -1: run until something asks to quit.

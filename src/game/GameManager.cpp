@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
+#include "engine/tween/Tween.h"
 #include "foundation/GameHelper.h"
 #include "foundation/RequireInstance.h"
 #include "foundation/UIRoot.h"
@@ -11,8 +12,11 @@
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
 #include "game/UITitlePanel.h"
+#include "menu/StoryHistory.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
+#include "story_ui/UINovelsPanel.h"
+#include "story_ui/UIPopupWindow.h"
 
 STAGE_REGISTER(GameManager);
 
@@ -117,6 +121,8 @@ void GameManager::StartRunner(int32_t chapterIndex, int32_t sectionIndex) {
 }
 
 void GameManager::OpenTitle() {
+    // A new story begins from here: the history holds nothing of the last one.
+    StoryHistory::Of(GetScene()).Clear();
     IsGameStart = false;
     _isTitle = true;
     ShowTitlePanel(true);
@@ -191,6 +197,55 @@ void GameManager::BackTitle() {
     if (AudioManager* audio = RequireInstance<AudioManager>("GameManager"))
         audio->SetBgmFadeIn(TitleBGM, 0.5f);
     _CreateNovelsMgr();
+}
+
+void GameManager::ReturnToTitle() {
+    if (_isLeavingStory || _isTitle) return;
+    StartRoutine(ReturnToTitleRoutine());
+}
+
+stage::Routine GameManager::ReturnToTitleRoutine() {
+    _isLeavingStory = true;
+    // The story is held behind the black: no line, wait, timeline or chase goes on, and no new
+    // section moves the checkpoint. The fade runs on the clock that still moves.
+    stage::Time& time = GetScene().GetTime();
+    const float scale = time.TimeScale();
+    time.SetTimeScale(0);
+    stage::Ref<UINovelsPanel> panel(UINovelsPanel::Instance());
+    if (panel && panel->CanvasGroup_Black) {
+        if (panel->ImageSwitch_BlackBG)
+            panel->ImageSwitch_BlackBG->SetImage(int(EBlackType::Black));
+        stage::Ref<stage::GroupAlpha> black = panel->CanvasGroup_Black;
+        stage::TweenDef fade;
+        fade.Getter = [black] { return black ? black->Alpha() : 1.0f; };
+        fade.Setter = [black](float alpha) {
+            if (stage::GroupAlpha* group = black.get()) group->SetAlpha(alpha);
+        };
+        fade.To = 1;
+        fade.Duration = ReturnFadeTime;
+        fade.Clock = stage::TweenClock::Unscaled;
+        fade.Target = stage::Ref<stage::Entity>(black.get());
+        stage::Tween::To(std::move(fade));
+    }
+    const double until = time.UnscaledTimeExact() + ReturnFadeTime;
+    while (time.UnscaledTimeExact() < until - 1e-9)
+        co_await stage::NextFrame();
+
+    // As Continue clears the story before it starts another: the scene and the runner go.
+    _ClearNovelsMgr();
+    // Nothing of this story stays on the panel for the next one.
+    if (UINovelsPanel* story = panel.get()) {
+        story->Clear();
+        story->IsDialogShow = false;
+        story->IsBlackShow = false;
+        if (story->Anim_Dialog) story->Anim_Dialog->SetBool("IsShow", false);
+        if (story->Image_NextStepTip) story->Image_NextStepTip->Object().SetActive(false);
+        if (story->CanvasGroup_Black) story->CanvasGroup_Black->SetAlpha(0);
+    }
+    if (UIPopupWindow* popups = UIPopupWindow::Instance()) popups->CloseAll();
+    time.SetTimeScale(scale);
+    _isLeavingStory = false;
+    EnterTitle();
 }
 
 void GameManager::_CreateNovelsMgr() {

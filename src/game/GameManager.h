@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Record.h"
+#include "engine/routine/Routine.h"
 #include "foundation/AudioClipData.h"
 #include "foundation/MonoSingleton.h"
 #include "timeline/StoryScenePrefab.h"
@@ -36,6 +37,9 @@ public:
     static constexpr std::string_view TitlePanelPath = "Prefabs/UI/Novels/UITitlePanel";
     // The story runner's object, made by code.
     static constexpr std::string_view NovelsManagerName = "NovelsManager";
+    // Unscaled seconds of the black screen's fade on the way back to the title from the menu,
+    // as long as the EnterTitlePanel command's.
+    static constexpr float ReturnFadeTime = 1.0f;
 
     // The title music, authored on the start scene.
     AudioClipData TitleBGM;
@@ -59,6 +63,13 @@ public:
     void EndGame();
     // Deletes the save and returns to the title (the settings stay in memory).
     void BackTitle();
+    // The in-story menu's Back to title, which keeps the save (Continue comes back to the last
+    // checkpoint): the story is held at once, the black screen comes in (1 s), the story scene
+    // and the runner are destroyed, the story panel is emptied, and the title is entered as
+    // EnterTitle does. Nothing happens while it is already under way or in the title.
+    void ReturnToTitle();
+    // ReturnToTitle is under way.
+    bool IsLeavingStory() const { return _isLeavingStory; }
 
     // True while the title accepts Continue and quit.
     bool IsTitle() const { return _isTitle; }
@@ -118,9 +129,11 @@ private:
     // waits for Start.
     void OpenTitle();
     void ShowTitlePanel(bool show);
+    stage::Routine ReturnToTitleRoutine();
     void ShowNovelsPanel(bool show);
 
     bool _isTitle = false;
+    bool _isLeavingStory = false;
     stage::Ref<stage::SceneObject> _novelsPanel;
     stage::Ref<stage::SceneObject> _titlePanel;
     std::optional<std::pair<int32_t, int32_t>> _skipTitleTo;

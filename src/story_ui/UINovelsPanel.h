@@ -99,6 +99,9 @@ public:
     std::map<EDialogType, stage::Color> DialogTextColorMap;
     EDialogType CurrentDialogType = EDialogType::DialogBox;
     InputButtonState CurrentButtonState = InputButtonState::None;
+    // Set while something over the story has the player's attention (the in-story menu, the
+    // history, a question): the keys confirm nothing beneath it. The menu sets it every frame.
+    bool IsInputHeld = false;
 
     // Nothing in the system reads it.
     bool IsShow() const { return IsBlackShow || IsDialogShow; }
