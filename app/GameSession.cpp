@@ -17,6 +17,11 @@ GameSession::GameSession(GameSessionDef& def)
         _transcript = &scene.AddSystem<Transcript>(scene, std::move(def.TranscriptOut),
                                                    std::move(def.TranscriptName));
     }
+    // The window reopens as the player leaves it.
+    if (!_platform->Headless()) {
+        stage::Scene& scene = _platform->GetScene();
+        scene.AddSystem<WindowSettingsKeeper>(scene, def.StoredWindow);
+    }
 }
 
 std::unique_ptr<GameSession> GameSession::Open(GameSessionDef def, std::string& error) {

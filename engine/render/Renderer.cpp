@@ -398,9 +398,13 @@ void Renderer::SetFullscreen(bool fullscreen) {
     if (!b.Window || fullscreen == IsFullscreen()) return;
     // The display's own mode: no change of resolution, so leaving is instant and the desktop
     // keeps its layout.
+    const int width = _windowedWidth, height = _windowedHeight;
     if (SDL_SetWindowFullscreen(b.Window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         Log::Warning(Str("The window cannot ", fullscreen ? "go full screen" : "leave full screen",
                          ": ", SDL_GetError()));
+    // Not every window system gives the window its own size back (X without a window manager
+    // keeps the display's): it is asked for.
+    if (!fullscreen && width > 0 && height > 0) SDL_SetWindowSize(b.Window, width, height);
     SyncWindowSize();
 }
 

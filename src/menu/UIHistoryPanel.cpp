@@ -167,8 +167,8 @@ void UIHistoryPanel::HandleInput(const stage::Input& input) {
     if (input.WheelDelta().y != 0) ScrollBy(input.WheelDelta().y * WheelStep);
     if (input.KeyDown("Up")) ScrollBy(LineStep);
     if (input.KeyDown("Down")) ScrollBy(-LineStep);
-    if (input.KeyDown("Page Up")) ScrollBy(ViewHeight() * 0.9f);
-    if (input.KeyDown("Page Down")) ScrollBy(-ViewHeight() * 0.9f);
+    if (input.KeyDown("PageUp")) ScrollBy(ViewHeight() * 0.9f);
+    if (input.KeyDown("PageDown")) ScrollBy(-ViewHeight() * 0.9f);
     if (Scroll && input.KeyDown("Home")) Scroll->SetNormalizedPosition({0, 1});
     if (Scroll && input.KeyDown("End")) Scroll->SetNormalizedPosition({0, 0});
 }

@@ -18,7 +18,7 @@ class Input;
 
 // The history: the lines of StoryHistory in a scrolling sheet, oldest at the top, opened at the
 // newest. The player drags the list, turns the mouse wheel, or uses the keys (Up and Down a
-// line, Page Up and Page Down a sheet, Home and End the first and the newest); Escape, the close
+// line, PageUp and PageDown a sheet, Home and End the first and the newest); Escape, the close
 // button and a tap outside the sheet close it. It reads the history and changes nothing in the
 // story, so closing it returns exactly where the player was (the in-story menu holds the story
 // while it is open).

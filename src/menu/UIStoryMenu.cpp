@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/GameManager.h"
 #include "game/UISetPanel.h"
+#include "game/UITitlePanel.h"
 #include "input/UIConfirmBlock.h"
 #include "menu/MenuEvents.h"
 #include "story_ui/UINovelsPanel.h"
@@ -164,8 +165,12 @@ bool UIStoryMenu::IsStoryShown() {
     GameManager* game = GameManager::Instance();
     if (!game || game->IsLeavingStory()) return false;
     stage::SceneObject* story = game->NovelsPanelObject();
+    if (!story || !story->ActiveInHierarchy()) return false;
+    // The LeaveTitle command fades the title out and leaves it active, at alpha 0.
     stage::SceneObject* title = game->TitlePanelObject();
-    return story && story->ActiveInHierarchy() && !(title && title->ActiveInHierarchy());
+    if (!title || !title->ActiveInHierarchy()) return true;
+    UITitlePanel* panel = UITitlePanel::Instance();
+    return panel && panel->Group && panel->Group->Alpha() == 0;
 }
 
 bool UIStoryMenu::IsHolding() const {

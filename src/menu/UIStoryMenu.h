@@ -74,8 +74,8 @@ public:
     void AskBackTitle();
     void AskQuit();
 
-    // The story is on screen (the story panel shown, the title not) and not on its way back to
-    // the title.
+    // The story is on screen (the story panel shown, the title hidden or faded out) and not on
+    // its way back to the title.
     static bool IsStoryShown();
     // Something of the menu is up over the story, which is held.
     bool IsHolding() const;
