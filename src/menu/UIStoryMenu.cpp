@@ -13,6 +13,7 @@
 #include "game/UISetPanel.h"
 #include "game/UITitlePanel.h"
 #include "input/UIConfirmBlock.h"
+#include "input/UIInputBlock.h"
 #include "menu/MenuEvents.h"
 #include "story_ui/UINovelsPanel.h"
 
@@ -193,8 +194,13 @@ void UIStoryMenu::UpdatePause() {
 }
 
 bool UIStoryMenu::OverStory(stage::Vec2 screenPoint) {
-    std::vector<stage::Graphic*> hits = stage::RaycastAll(GetScene(), screenPoint);
-    return !hits.empty() && hits.front()->Object().Get<UIConfirmBlock>();
+    // As the input manager chooses a press's target: the story's confirm catcher counts unless
+    // something that swallows taps (a button, a panel) lies above it.
+    for (stage::Graphic* hit : stage::RaycastAll(GetScene(), screenPoint)) {
+        if (hit->Object().Get<UIConfirmBlock>()) return true;
+        if (hit->Object().Get<UIInputBlock>()) return false;
+    }
+    return false;
 }
 
 // --- Every frame ------------------------------------------------------------------------------

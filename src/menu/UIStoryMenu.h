@@ -113,7 +113,7 @@ private:
     void HandleKeys(const stage::Input& input);
     // The wheel and the swipe over the story.
     void HandleGestures(const stage::Input& input);
-    // A point on the story itself (its confirm catcher is the topmost UI there).
+    // A point on the story itself: its confirm catcher is there, under nothing that swallows taps.
     bool OverStory(stage::Vec2 screenPoint);
     void BackToTitle();
     void ToggleFullscreen();
