@@ -11,6 +11,7 @@
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
+#include "game/UISetPanel.h"
 #include "game/UITitlePanel.h"
 #include "menu/StoryHistory.h"
 #include "story/NovelsConfig.h"
@@ -197,6 +198,29 @@ void GameManager::BackTitle() {
     if (AudioManager* audio = RequireInstance<AudioManager>("GameManager"))
         audio->SetBgmFadeIn(TitleBGM, 0.5f);
     _CreateNovelsMgr();
+}
+
+bool GameManager::IsStoryShown() const {
+    if (_isLeavingStory) return false;
+    stage::SceneObject* story = _novelsPanel.get();
+    if (!story || !story->ActiveInHierarchy()) return false;
+    // The LeaveTitle command fades the title out and leaves it active, at alpha 0.
+    stage::SceneObject* title = _titlePanel.get();
+    if (!title || !title->ActiveInHierarchy()) return true;
+    UITitlePanel* panel = UITitlePanel::Instance();
+    return panel && panel->Group && panel->Group->Alpha() == 0;
+}
+
+bool GameManager::IsSettingsOpen() const {
+    // The settings panel is the UI root's, always active with its body hidden (it has to be, to
+    // hand the saved volume to the audio at the start).
+    UISetPanel* settings = GetScene().FindBehaviour<UISetPanel>();
+    return settings && settings->Content && settings->Content->ActiveInHierarchy();
+}
+
+void GameManager::ShowSettings(bool show) {
+    UISetPanel* settings = GetScene().FindBehaviour<UISetPanel>();
+    if (settings && settings->Content) settings->Content->SetActive(show);
 }
 
 void GameManager::ReturnToTitle() {

@@ -13,6 +13,7 @@
 #include "engine/routine/Routine.h"
 #include "foundation/AudioClipData.h"
 #include "foundation/MonoSingleton.h"
+#include "menu/StoryMenuHost.h"
 #include "timeline/StoryScenePrefab.h"
 
 class NovelsManager;
@@ -26,7 +27,7 @@ class NovelsManager;
 // The title panel's buttons call StartGame, ContinueGame and EndGame at any time; Continue and
 // quit are ignored outside the title. Story commands call EnterTitle and BackTitle; neither
 // stops the runner that runs the command.
-class GameManager : public MonoSingleton<GameManager> {
+class GameManager : public MonoSingleton<GameManager>, public StoryMenuHost {
     STAGE_BEHAVIOUR(GameManager, MonoSingleton<GameManager>)
 
 public:
@@ -67,9 +68,14 @@ public:
     // checkpoint): the story is held at once, the black screen comes in (1 s), the story scene
     // and the runner are destroyed, the story panel is emptied, and the title is entered as
     // EnterTitle does. Nothing happens while it is already under way or in the title.
-    void ReturnToTitle();
+    void ReturnToTitle() override;
     // ReturnToTitle is under way.
     bool IsLeavingStory() const { return _isLeavingStory; }
+
+    // What the in-story menu asks (StoryMenuHost).
+    bool IsStoryShown() const override;
+    bool IsSettingsOpen() const override;
+    void ShowSettings(bool show) override;
 
     // True while the title accepts Continue and quit.
     bool IsTitle() const { return _isTitle; }

@@ -9,12 +9,10 @@
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/Raycast.h"
 #include "engine/ui/RectTransform.h"
-#include "game/GameManager.h"
-#include "game/UISetPanel.h"
-#include "game/UITitlePanel.h"
 #include "input/UIConfirmBlock.h"
 #include "input/UIInputBlock.h"
 #include "menu/MenuEvents.h"
+#include "menu/StoryMenuHost.h"
 #include "story_ui/UINovelsPanel.h"
 
 STAGE_REGISTER(UIStoryMenu);
@@ -107,20 +105,16 @@ void UIStoryMenu::OpenHistory() {
 }
 
 void UIStoryMenu::OpenSettings() {
-    // The settings panel is the UI root's, always active with its body hidden (it has to be, to
-    // hand the saved volume to the audio at the start).
-    UISetPanel* settings = GetScene().FindBehaviour<UISetPanel>();
-    if (settings && settings->Content) settings->Content->SetActive(true);
+    if (StoryMenuHost* host = Host()) host->ShowSettings(true);
 }
 
 bool UIStoryMenu::SettingsOpen() const {
-    UISetPanel* settings = GetScene().FindBehaviour<UISetPanel>();
-    return settings && settings->Content && settings->Content->ActiveInHierarchy();
+    StoryMenuHost* host = Host();
+    return host && host->IsSettingsOpen();
 }
 
 void UIStoryMenu::CloseSettings() {
-    UISetPanel* settings = GetScene().FindBehaviour<UISetPanel>();
-    if (settings && settings->Content) settings->Content->SetActive(false);
+    if (StoryMenuHost* host = Host()) host->ShowSettings(false);
 }
 
 void UIStoryMenu::AskBackTitle() {
@@ -157,21 +151,18 @@ void UIStoryMenu::BackToTitle() {
     CloseSettings();
     Close();
     UpdatePause();
-    if (GameManager* game = GameManager::Instance()) game->ReturnToTitle();
+    if (StoryMenuHost* host = Host()) host->ReturnToTitle();
 }
 
 // --- The story beneath ------------------------------------------------------------------------
 
-bool UIStoryMenu::IsStoryShown() {
-    GameManager* game = GameManager::Instance();
-    if (!game || game->IsLeavingStory()) return false;
-    stage::SceneObject* story = game->NovelsPanelObject();
-    if (!story || !story->ActiveInHierarchy()) return false;
-    // The LeaveTitle command fades the title out and leaves it active, at alpha 0.
-    stage::SceneObject* title = game->TitlePanelObject();
-    if (!title || !title->ActiveInHierarchy()) return true;
-    UITitlePanel* panel = UITitlePanel::Instance();
-    return panel && panel->Group && panel->Group->Alpha() == 0;
+StoryMenuHost* UIStoryMenu::Host() const {
+    return GetScene().FindBehaviour<StoryMenuHost>();
+}
+
+bool UIStoryMenu::IsStoryShown() const {
+    StoryMenuHost* host = Host();
+    return host && host->IsStoryShown();
 }
 
 bool UIStoryMenu::IsHolding() const {

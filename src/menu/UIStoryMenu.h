@@ -16,6 +16,7 @@
 namespace stage {
 class Input;
 }
+class StoryMenuHost;
 
 // The in-story menu and the keyboard of the desktop ("Prefabs/UI/Menu/UIStoryMenu", which the UI
 // root holds between the settings button and the settings panel, so the settings opened from
@@ -74,9 +75,8 @@ public:
     void AskBackTitle();
     void AskQuit();
 
-    // The story is on screen (the story panel shown, the title hidden or faded out) and not on
-    // its way back to the title.
-    static bool IsStoryShown();
+    // The story is on screen, as the game flow says (StoryMenuHost); never without it.
+    bool IsStoryShown() const;
     // Something of the menu is up over the story, which is held.
     bool IsHolding() const;
     // The entry the keyboard points at (0 Resume ... 4 Quit).
@@ -104,6 +104,7 @@ protected:
     void OnDisable() override;
 
 private:
+    StoryMenuHost* Host() const;
     std::vector<stage::Button*> Entries() const;
     void ShowFocus(bool shown);
     bool SettingsOpen() const;
