@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,10 +67,12 @@ TEST(WindowSettingsTest, TheWindowReopensAtTheSizeAndModeItWasClosedIn) {
     ASSERT_TRUE(record);
     EXPECT_EQ(stored("Window"), std::nullopt) << "a headless run has no window to remember";
 
-    // One windowed session: its script, its arguments; returns the size its recording opened at.
+    // One windowed session: its script, its arguments; returns the sizes its screen took, in
+    // order, as its recording has them (the window system may apply full screen a few frames
+    // after the window opens).
     const auto session = [&](const std::string& keys, std::vector<std::string> args) {
         const std::filesystem::path script =
-            folder.Write("keys.txt", "after title state=entered\n" + keys + "1.5 quit\n");
+            folder.Write("keys.txt", "after title state=entered\n" + keys + "3 quit\n");
         const std::string recording = (folder / "session.jsonl").string();
         args.insert(args.end(), {"--input", script.string(), "--save", save, "--record", recording,
                                  "--strict"});
@@ -78,17 +81,28 @@ TEST(WindowSettingsTest, TheWindowReopensAtTheSizeAndModeItWasClosedIn) {
             "xvfb-run", args, {"SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software"},
             folder / "errors.txt");
         EXPECT_EQ(window.Status, 0) << window.Errors;
-        const std::string text = apptest::ReadFile(recording);
-        return stage::Json::parse(text.substr(0, text.find('\n')))["size"].dump();
+        std::vector<std::string> sizes;
+        std::istringstream lines(apptest::ReadFile(recording));
+        for (std::string line; std::getline(lines, line);) {
+            stage::Json frame = stage::Json::parse(line, nullptr, false);
+            if (frame.is_object() && frame.contains("size")) {
+                std::string size = frame["size"].dump();
+                if (sizes.empty() || sizes.back() != size) sizes.push_back(size);
+            }
+        }
+        return sizes;
     };
+    using Sizes = std::vector<std::string>;
 
-    EXPECT_EQ(session("0.5 key F11\n", {"--size", "1000x700"}), "[1000,700]");
+    EXPECT_EQ(session("1 key F11\n", {"--size", "1000x700"}).front(), "[1000,700]");
     EXPECT_EQ(WindowSettings::FromJson(stored("Window").value_or("")),
               (WindowSettings{1000, 700, true}));
-    EXPECT_EQ(session("0.5 key F11\n", {}), "[1280,1024]");
+    const Sizes fullscreen = session("1.5 key F11\n", {});
+    EXPECT_NE(std::find(fullscreen.begin(), fullscreen.end(), "[1280,1024]"), fullscreen.end());
+    EXPECT_EQ(fullscreen.back(), "[1000,700]");
     EXPECT_EQ(WindowSettings::FromJson(stored("Window").value_or("")),
               (WindowSettings{1000, 700, false}));
-    EXPECT_EQ(session("", {}), "[1000,700]");
+    EXPECT_EQ(session("", {}), Sizes{"[1000,700]"});
 
     EXPECT_EQ(stored("Save"), record);
     stage::Json fields = stage::Json::parse(stored("Save").value_or("{}"));
