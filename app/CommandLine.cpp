@@ -267,6 +267,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     if (std::optional<Size> parsed = ReadSize(size)) {
         out.Width = parsed->Width;
         out.Height = parsed->Height;
+        out.SizeGiven = true;
     }
     return std::nullopt;
 }

@@ -21,6 +21,8 @@ struct CommandLine {
     // The window's or the offscreen target's size in pixels (--size WxH).
     int Width = 1920;
     int Height = 1080;
+    // --size was given: it wins over the window the player left last time.
+    bool SizeGiven = false;
     // Where screenshots go (--shots DIR); empty: none are written.
     std::string ShotsDir;
     // The resource root (--content DIR); empty: ./content if present, else the source tree's.

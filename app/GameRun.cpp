@@ -16,6 +16,7 @@
 #include "app/LoggedErrors.h"
 #include "app/SceneWatch.h"
 #include "app/SessionRecording.h"
+#include "app/WindowSettings.h"
 #include "debug/TimeLineDebug.h"
 #include "engine/data/ResourcePath.h"
 #include "engine/data/Template.h"
@@ -244,15 +245,25 @@ int RunGame(CommandLine options) {
     stage::Sprite::SetRasterCache(stage::Sprite::DefaultRasterCache(kGameName));
     if (!options.SavePath.empty()) stage::SetStorePath(options.SavePath);
 
-    GameSessionDef def{.Platform = {.Display = headless ? stage::PlatformDisplay::Headless
-                                                        : stage::PlatformDisplay::Window,
-                                    .Width = options.Width,
-                                    .Height = options.Height,
-                                    .Title = std::string(kGameName),
-                                    .Renderer = options.Renderer,
-                                    .FixedDelta = options.FixedDt,
-                                    .MaxFrames = options.MaxFrames,
-                                    .Seed = options.Seed}};
+    // A window opens at the size and in the mode the player left it in, unless told otherwise.
+    std::optional<WindowSettings> storedWindow;
+    if (!headless) storedWindow = WindowSettings::Stored(StoredEntries(stage::StorePath()));
+    if (storedWindow && !options.SizeGiven) {
+        options.Width = storedWindow->Width;
+        options.Height = storedWindow->Height;
+    }
+
+    GameSessionDef def{
+        .Platform = {
+            .Display = headless ? stage::PlatformDisplay::Headless : stage::PlatformDisplay::Window,
+            .Width = options.Width,
+            .Height = options.Height,
+            .Title = std::string(kGameName),
+            .Renderer = options.Renderer,
+            .Fullscreen = storedWindow && !options.SizeGiven && storedWindow->Fullscreen,
+            .FixedDelta = options.FixedDt,
+            .MaxFrames = options.MaxFrames,
+            .Seed = options.Seed}};
     // The transcript is kept when it is written, or followed by a script or the autoplay.
     def.KeepTranscript = script || autoplay;
     if (!options.TranscriptPath.empty()) {
@@ -267,6 +278,7 @@ int RunGame(CommandLine options) {
     if (options.StartChapter) def.StartAt = {{*options.StartChapter, *options.StartSection}};
     def.Debug = options.Debug;
     def.FastForward = options.FastForward;
+    def.StoredWindow = storedWindow;
     def.ScenePath = options.ScenePath;
     def.Watch = options.Watch;
     def.ShowErrors = options.Watch || options.Debug;

@@ -35,6 +35,11 @@ GameSession::GameSession(GameSessionDef& def)
         _transcript = &scene.AddSystem<Transcript>(scene, std::move(def.TranscriptOut),
                                                    std::move(def.TranscriptName));
     }
+    // The window reopens as the player leaves it.
+    if (!_platform->Headless()) {
+        stage::Scene& scene = _platform->GetScene();
+        scene.AddSystem<WindowSettingsKeeper>(scene, def.StoredWindow);
+    }
     // Before the start scene, so that the errors of the boot are shown too.
     stage::Scene& scene = _platform->GetScene();
     if (def.ShowErrors) scene.AddSystem<ErrorFeed>(scene);

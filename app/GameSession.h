@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "app/WindowSettings.h"
 #include "authoring/ContentReload.h"
 #include "engine/app/Platform.h"
 #include "engine/core/Ref.h"
@@ -32,6 +33,9 @@ struct GameSessionDef {
     bool FastForward = false;
     // The developer's debug panel on F1 (--debug).
     bool Debug = false;
+    // What the save database held under "Window" when the session opened; a windowed session
+    // writes the window there whenever it changes (WindowSettingsKeeper).
+    std::optional<WindowSettings> StoredWindow = {};
     // An author's look at one story scene (--scene PATH): the scene template opened on its own
     // with its timeline playing (TimeLineDebug) instead of the start scene; empty: the game.
     std::string ScenePath = {};

@@ -35,6 +35,8 @@ constexpr EventName kEventNames[] = {
     {Kind::KeyDown, "key-down", EventName::Carries::Key},
     {Kind::KeyUp, "key-up", EventName::Carries::Key},
     {Kind::Text, "text", EventName::Carries::Text},
+    // The amount the wheel turned, in notches (x, y).
+    {Kind::Wheel, "wheel", EventName::Carries::At},
 };
 
 const EventName& NameOf(Kind type) {

@@ -27,7 +27,8 @@ Platform::Platform(PlatformDef def) : _app(FrameLoopOf(def)), _makeInput(std::mo
                            .Title = def.Title,
                            .MinAspect = def.MinAspect,
                            .MaxAspect = def.MaxAspect,
-                           .Kind = def.Renderer});
+                           .Kind = def.Renderer,
+                           .Fullscreen = def.Fullscreen});
 
     // The renderer owns SDL's event queue; the input layer drains it first in every frame, so
     // that a touch reaches the frame it happened before, whatever the order of the systems.

@@ -47,6 +47,8 @@ struct PlatformDef {
     float MaxAspect = 0;
     // Which renderer draws a window; by default the machine decides (see RendererKind).
     RendererKind Renderer = RendererKind::ByMachine;
+    // A window that covers the display (Width and Height: its size out of full screen).
+    bool Fullscreen = false;
     // Seconds per frame; 0: the wall clock in a window, 1/60 s headless.
     double FixedDelta = 0;
     // Stop after this many frames; -1: run until something asks to quit.

@@ -118,6 +118,7 @@ void Input::BeginFrameState() {
     _keysDown.clear();
     _keysUp.clear();
     _typedText.clear();
+    _wheel = {};
     _touchesBegunNow.clear();
     _touchesDeferred.clear();
     _keysBegunNow.clear();
@@ -242,6 +243,9 @@ bool Input::Apply(const InputEvent& event) {
         case Kind::Text:
             _typedText += event.Text;
             return true;
+        case Kind::Wheel:
+            _wheel += event.Position;
+            return true;
     }
     return true;
 }
@@ -309,6 +313,14 @@ void Input::OnSdlEvent(const SDL_Event& event) {
         case SDL_KEYUP:
             Feed(InputEvent::KeyUp({int32_t(event.key.keysym.sym)}));
             return;
+        case SDL_MOUSEWHEEL: {
+            // A touchpad scrolls in fractions of a notch; "natural" scrolling reports the
+            // direction flipped.
+            const float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            const Vec2 amount{event.wheel.preciseX * sign, event.wheel.preciseY * sign};
+            if (!(amount == Vec2{})) Feed(InputEvent::Wheel(amount));
+            return;
+        }
         case SDL_TEXTINPUT:
             Feed(InputEvent::TypedText(event.text.text));
             return;

@@ -57,7 +57,8 @@ struct InputEvent {
         MouseUp,
         KeyDown,
         KeyUp,
-        Text,  // UTF-8 text typed (keyboard text input)
+        Text,   // UTF-8 text typed (keyboard text input)
+        Wheel,  // the mouse wheel turned; Position holds the amount (see Input::WheelDelta)
     };
 
     Kind Type = Kind::MouseMove;
@@ -88,6 +89,9 @@ struct InputEvent {
         event.KeyValue = key;
         return event;
     }
+    // `amount` in notches of the wheel: y positive away from the player (scrolling up), x to the
+    // right.
+    static InputEvent Wheel(Vec2 amount) { return Make(Kind::Wheel, 0, amount); }
     static InputEvent TypedText(std::string text) {
         InputEvent event = Make(Kind::Text, 0, {});
         event.Text = std::move(text);
@@ -158,6 +162,9 @@ public:
     bool KeyDown(Key key) const;  // went down this frame
     bool KeyHeld(Key key) const;  // is down this frame
     bool KeyUp(Key key) const;    // was released this frame
+    // How far the mouse wheel turned during this frame, in notches: y positive away from the
+    // player (up), x to the right; (0, 0) when it did not turn.
+    Vec2 WheelDelta() const { return _wheel; }
     // UTF-8 text typed during this frame.
     std::string_view TypedText() const { return _typedText; }
     // Asks the platform for keyboard text input (an on-screen keyboard on a phone) while a text
@@ -207,6 +214,7 @@ private:
     bool _mouseDown = false, _mouseHeld = false, _mouseUp = false;
     std::vector<Key> _keysHeld, _keysDown, _keysUp;
     std::string _typedText;
+    Vec2 _wheel;
     Vec2 _screenSize{1920, 1080};
     // What went down within this frame's batch: its release waits for the next frame.
     std::vector<int64_t> _touchesBegunNow, _touchesDeferred;

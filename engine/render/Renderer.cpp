@@ -418,9 +418,12 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                 width = std::max(1, int(float(width) * fit));
                 height = std::max(1, int(float(height) * fit));
             }
-            b.Window =
-                SDL_CreateWindow(def.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+            _windowedWidth = width;
+            _windowedHeight = height;
+            const uint32_t fullscreen = def.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+            b.Window = SDL_CreateWindow(def.Title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, width, height,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | fullscreen);
             // The offscreen driver has no screen to accelerate: its software renderer draws the
             // same pixels as a headless run (and loads no graphics library). Elsewhere the
             // machine decides: OpenGL drawn in software (llvmpipe) costs a library of 50 MB and
@@ -477,6 +480,10 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                 b.AttachWindow(_width, _height);
             }
         }
+    }
+    if (_headless) {
+        _windowedWidth = _width;
+        _windowedHeight = _height;
     }
     if (_headless && !_backend->MakeOffscreen(_width, _height))
         Log::Error(Str("The offscreen target cannot be created: ", SDL_GetError()));
@@ -536,17 +543,61 @@ void Renderer::Resize(int width, int height) {
     Backend& b = *_backend;
     if (b.Window) {
         SDL_SetWindowSize(b.Window, width, height);
-        SDL_GetRendererOutputSize(b.Target, &_width, &_height);
-        b.AttachWindow(_width, _height);
-    } else {
-        // Textures belong to the renderer that is replaced.
-        b.DropTextures();
-        if (!b.MakeOffscreen(width, height))
-            Log::Error(Str("The offscreen target cannot be resized: ", SDL_GetError()));
+        SyncWindowSize();
+        return;
+    }
+    // Textures belong to the renderer that is replaced.
+    b.DropTextures();
+    if (!b.MakeOffscreen(width, height))
+        Log::Error(Str("The offscreen target cannot be resized: ", SDL_GetError()));
+    _width = width;
+    _height = height;
+    _windowedWidth = width;
+    _windowedHeight = height;
+    b.Height = _height;
+    _scene.MarkVisualChange();
+}
+
+bool Renderer::IsFullscreen() const {
+    const Backend& b = *_backend;
+    return b.Window && (SDL_GetWindowFlags(b.Window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Renderer::SetFullscreen(bool fullscreen) {
+    Backend& b = *_backend;
+    if (!b.Window || fullscreen == IsFullscreen()) return;
+    // The display's own mode: no change of resolution, so leaving is instant and the desktop
+    // keeps its layout.
+    const int width = _windowedWidth, height = _windowedHeight;
+    if (SDL_SetWindowFullscreen(b.Window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warning(Str("The window cannot ", fullscreen ? "go full screen" : "leave full screen",
+                         ": ", SDL_GetError()));
+    // Not every window system gives the window its own size back (X without a window manager
+    // keeps the display's): it is asked for.
+    if (!fullscreen && width > 0 && height > 0) SDL_SetWindowSize(b.Window, width, height);
+    SyncWindowSize();
+}
+
+void Renderer::SyncWindowSize() {
+    Backend& b = *_backend;
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(b.Target, &width, &height);
+    // A minimised window reports nothing to draw on; keep the last layout.
+    if (width > 0 && height > 0) {
+        // The window's surface is made anew at another size.
+        if (width != _width || height != _height) b.AttachWindow(width, height);
         _width = width;
         _height = height;
+        b.Height = height;
     }
-    b.Height = _height;
+    // Full screen the window takes the display's size; its own size is the one it comes back to.
+    if (!IsFullscreen() && !(SDL_GetWindowFlags(b.Window) & SDL_WINDOW_MINIMIZED)) {
+        SDL_GetWindowSize(b.Window, &width, &height);
+        if (width > 0 && height > 0) {
+            _windowedWidth = width;
+            _windowedHeight = height;
+        }
+    }
     _scene.MarkVisualChange();
 }
 
@@ -571,20 +622,9 @@ void Renderer::PumpEvents() {
         if (event.type == SDL_WINDOWEVENT) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: {
-                    int width = 0, height = 0;
-                    SDL_GetRendererOutputSize(b.Target, &width, &height);
-                    // A minimised window reports nothing to draw on; keep the last layout.
-                    if (width > 0 && height > 0) {
-                        // The window's surface is made anew at another size.
-                        if (width != _width || height != _height) b.AttachWindow(width, height);
-                        _width = width;
-                        _height = height;
-                        b.Height = height;
-                    }
-                    _scene.MarkVisualChange();
+                case SDL_WINDOWEVENT_RESIZED:
+                    SyncWindowSize();
                     break;
-                }
                 case SDL_WINDOWEVENT_EXPOSED:
                     // The window's pixels were lost on the display's side: shown whole again.
                     b.Composer.Invalidate();

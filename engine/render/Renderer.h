@@ -35,6 +35,9 @@ struct RendererDef {
     RendererKind Kind = RendererKind::ByMachine;
     // Whole: every frame is drawn in full, for comparing with drawing what changed.
     Redraw RedrawFrames = Redraw::Changed;
+    // A window that covers the whole display (no effect headless); Width and Height are then
+    // its size for when it leaves full screen.
+    bool Fullscreen = false;
 };
 
 // Draws the scene: the world through the main camera, then the UI canvases in hierarchy order.
@@ -75,6 +78,15 @@ public:
     Rect ViewRect() const;
     // Changes the window's or the target's size; the UI lays itself out again.
     void Resize(int width, int height);
+
+    // A window covering the whole display, or back to its own size. Headless there is no
+    // window: nothing changes and IsFullscreen stays false.
+    bool IsFullscreen() const;
+    void SetFullscreen(bool fullscreen);
+    // The window's size out of full screen, in the window system's units (what a new window is
+    // opened with to look the same); the target's size headless.
+    int WindowedWidth() const { return _windowedWidth; }
+    int WindowedHeight() const { return _windowedHeight; }
 
     // Writes the screen as an 8-bit RGB PNG, not interlaced, at the screen's size. Draws a fresh
     // frame first when the last one drawn is out of date. Returns false (and logs why) when the
@@ -118,6 +130,8 @@ public:
 private:
     void UpdateCameras();
     void Draw(Redraw how);
+    // Takes the window's drawable size (and its own size, out of full screen) as it is now.
+    void SyncWindowSize();
     bool Stale() const { return _drawnVersion != _scene.VisualVersion() || _framesDrawn == 0; }
 
     Scene& _scene;
@@ -126,6 +140,7 @@ private:
     SinkId _nextSink = 1;
     int _width = 0, _height = 0;
     float _minAspect = 0, _maxAspect = 0;
+    int _windowedWidth = 0, _windowedHeight = 0;
     bool _headless = true;
     Redraw _redraw = Redraw::Changed;
     uint64_t _drawnVersion = 0;

@@ -4,13 +4,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
+#include "engine/tween/Tween.h"
 #include "foundation/GameHelper.h"
 #include "foundation/RequireInstance.h"
 #include "foundation/UIRoot.h"
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
+#include "game/UISetPanel.h"
 #include "game/UITitlePanel.h"
+#include "menu/StoryHistory.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
 #include "story_ui/UINovelsPanel.h"
@@ -119,6 +122,8 @@ void GameManager::StartRunner(int32_t chapterIndex, int32_t sectionIndex) {
 }
 
 void GameManager::OpenTitle() {
+    // A new story begins from here: the history holds nothing of the last one.
+    StoryHistory::Of(GetScene()).Clear();
     IsGameStart = false;
     _isTitle = true;
     ShowTitlePanel(true);
@@ -215,6 +220,78 @@ void GameManager::RestartSection(int32_t chapterIndex, int32_t sectionIndex) {
     if (_isTitle) Transcript::Title(Transcript::TitleState::Left);
     LeaveTitle();
     StartRunner(chapterIndex, sectionIndex);
+}
+
+bool GameManager::IsStoryShown() const {
+    if (_isLeavingStory) return false;
+    stage::SceneObject* story = _novelsPanel.get();
+    if (!story || !story->ActiveInHierarchy()) return false;
+    // The LeaveTitle command fades the title out and leaves it active, at alpha 0.
+    stage::SceneObject* title = _titlePanel.get();
+    if (!title || !title->ActiveInHierarchy()) return true;
+    UITitlePanel* panel = UITitlePanel::Instance();
+    return panel && panel->Group && panel->Group->Alpha() == 0;
+}
+
+bool GameManager::IsSettingsOpen() const {
+    // The settings panel is the UI root's, always active with its body hidden (it has to be, to
+    // hand the saved volume to the audio at the start).
+    UISetPanel* settings = GetScene().FindBehaviour<UISetPanel>();
+    return settings && settings->Content && settings->Content->ActiveInHierarchy();
+}
+
+void GameManager::ShowSettings(bool show) {
+    UISetPanel* settings = GetScene().FindBehaviour<UISetPanel>();
+    if (settings && settings->Content) settings->Content->SetActive(show);
+}
+
+void GameManager::ReturnToTitle() {
+    if (_isLeavingStory || _isTitle) return;
+    StartRoutine(ReturnToTitleRoutine());
+}
+
+stage::Routine GameManager::ReturnToTitleRoutine() {
+    _isLeavingStory = true;
+    // The story is held behind the black: no line, wait, timeline or chase goes on, and no new
+    // section moves the checkpoint. The fade runs on the clock that still moves.
+    stage::Time& time = GetScene().GetTime();
+    const float scale = time.TimeScale();
+    time.SetTimeScale(0);
+    stage::Ref<UINovelsPanel> panel(UINovelsPanel::Instance());
+    if (panel && panel->CanvasGroup_Black) {
+        if (panel->ImageSwitch_BlackBG)
+            panel->ImageSwitch_BlackBG->SetImage(int(EBlackType::Black));
+        stage::Ref<stage::GroupAlpha> black = panel->CanvasGroup_Black;
+        stage::TweenDef fade;
+        fade.Getter = [black] { return black ? black->Alpha() : 1.0f; };
+        fade.Setter = [black](float alpha) {
+            if (stage::GroupAlpha* group = black.get()) group->SetAlpha(alpha);
+        };
+        fade.To = 1;
+        fade.Duration = ReturnFadeTime;
+        fade.Clock = stage::TweenClock::Unscaled;
+        fade.Target = stage::Ref<stage::Entity>(black.get());
+        stage::Tween::To(std::move(fade));
+    }
+    const double until = time.UnscaledTimeExact() + ReturnFadeTime;
+    while (time.UnscaledTimeExact() < until - 1e-9)
+        co_await stage::NextFrame();
+
+    // As Continue clears the story before it starts another: the scene and the runner go.
+    _ClearNovelsMgr();
+    // Nothing of this story stays on the panel for the next one.
+    if (UINovelsPanel* story = panel.get()) {
+        story->Clear();
+        story->IsDialogShow = false;
+        story->IsBlackShow = false;
+        if (story->Anim_Dialog) story->Anim_Dialog->SetBool("IsShow", false);
+        if (story->Image_NextStepTip) story->Image_NextStepTip->Object().SetActive(false);
+        if (story->CanvasGroup_Black) story->CanvasGroup_Black->SetAlpha(0);
+    }
+    if (UIPopupWindow* popups = UIPopupWindow::Instance()) popups->CloseAll();
+    time.SetTimeScale(scale);
+    _isLeavingStory = false;
+    EnterTitle();
 }
 
 void GameManager::_CreateNovelsMgr() {

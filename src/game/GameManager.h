@@ -10,8 +10,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Record.h"
+#include "engine/routine/Routine.h"
 #include "foundation/AudioClipData.h"
 #include "foundation/MonoSingleton.h"
+#include "menu/StoryMenuHost.h"
 #include "timeline/StoryScenePrefab.h"
 
 class NovelsManager;
@@ -25,7 +27,7 @@ class NovelsManager;
 // The title panel's buttons call StartGame, ContinueGame and EndGame at any time; Continue and
 // quit are ignored outside the title. Story commands call EnterTitle and BackTitle; neither
 // stops the runner that runs the command.
-class GameManager : public MonoSingleton<GameManager> {
+class GameManager : public MonoSingleton<GameManager>, public StoryMenuHost {
     STAGE_BEHAVIOUR(GameManager, MonoSingleton<GameManager>)
 
 public:
@@ -36,6 +38,9 @@ public:
     static constexpr std::string_view TitlePanelPath = "Prefabs/UI/Novels/UITitlePanel";
     // The story runner's object, made by code.
     static constexpr std::string_view NovelsManagerName = "NovelsManager";
+    // Unscaled seconds of the black screen's fade on the way back to the title from the menu,
+    // as long as the EnterTitlePanel command's.
+    static constexpr float ReturnFadeTime = 1.0f;
 
     // The title music, authored on the start scene.
     AudioClipData TitleBGM;
@@ -60,6 +65,18 @@ public:
     void EndGame();
     // Deletes the save and returns to the title (the settings stay in memory).
     void BackTitle();
+    // The in-story menu's Back to title, which keeps the save (Continue comes back to the last
+    // checkpoint): the story is held at once, the black screen comes in (1 s), the story scene
+    // and the runner are destroyed, the story panel is emptied, and the title is entered as
+    // EnterTitle does. Nothing happens while it is already under way or in the title.
+    void ReturnToTitle() override;
+    // ReturnToTitle is under way.
+    bool IsLeavingStory() const { return _isLeavingStory; }
+
+    // What the in-story menu asks (StoryMenuHost).
+    bool IsStoryShown() const override;
+    bool IsSettingsOpen() const override;
+    void ShowSettings(bool show) override;
 
     // Plays a section again from its start, as an author's edit asks (--watch): the current
     // story scene and the running runner end as they do for Continue, and a new runner starts at
@@ -129,9 +146,11 @@ private:
     // no portrait, no popup. Done while the title is still opaque, so nothing of it is seen.
     void ClearStoryPanel();
     void ShowTitlePanel(bool show);
+    stage::Routine ReturnToTitleRoutine();
     void ShowNovelsPanel(bool show);
 
     bool _isTitle = false;
+    bool _isLeavingStory = false;
     stage::Ref<stage::SceneObject> _novelsPanel;
     stage::Ref<stage::SceneObject> _titlePanel;
     std::optional<std::pair<int32_t, int32_t>> _skipTitleTo;

@@ -11,6 +11,7 @@
 #include "engine/data/Record.h"
 #include "engine/timeline/TimelinePlayer.h"
 #include "game/SaveConfig.h"
+#include "menu/StoryHistory.h"
 #include "story/INovelsSet.h"
 
 namespace {
@@ -272,6 +273,9 @@ void Transcript::Line(LineKind kind, std::string_view text, std::string_view spe
 }
 
 void Transcript::Line(std::string_view kind, std::string_view text, std::string_view speaker) {
+    // The history hears every line, whether or not a transcript is kept.
+    StoryHistory::Record(kind == "black" ? StoryHistory::Kind::Black : StoryHistory::Kind::Dialog,
+                         text, speaker);
     Transcript* transcript = Current();
     if (!transcript) return;
     const WriteField fields[] = {

@@ -33,7 +33,8 @@ struct SaveConfig;
 // scene's timeline system (stage::TimelineSystem::Watch) from the moment it is made.
 // Exploration adds `room`, `item` and `explore` events (src/explore/ExploreEvents.h), described
 // in docs/GAME.md, "Transcript events of exploration"; the chase adds
-// `{"event":"minigame","state":"started"|"ended"}` (docs/GAME.md, "The chase").
+// `{"event":"minigame","state":"started"|"ended"}` (docs/GAME.md, "The chase"); the in-story
+// menu adds `menu`, `history` and `confirm` events (src/menu/MenuEvents.h).
 //
 // It is a system of the scene, so a test builds its own world with its own transcript. The game
 // reports through the static functions, which write to the transcript of Scene::Current() and

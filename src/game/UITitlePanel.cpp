@@ -2,6 +2,8 @@
 
 #include "foundation/RequireInstance.h"
 #include "game/GameManager.h"
+#include "game/SaveManager.h"
+#include "menu/UIConfirmDialog.h"
 
 STAGE_REGISTER(UITitlePanel);
 
@@ -19,8 +21,26 @@ void Bind(const stage::Ref<stage::Button>& button, void (GameManager::*call)()) 
 
 }  // namespace
 
+void UITitlePanel::OnStart() {
+    GameManager* game = RequireInstance<GameManager>("UITitlePanel");
+    if (!game) return;
+    UIConfirmDialog* confirm = UIConfirmDialog::Instance();
+    SaveManager* save = SaveManager::Instance();
+    if (!game->IsTitle() || !confirm || !save || !save->IsHasSave()) {
+        game->StartGame();
+        return;
+    }
+    confirm->Ask(StartQuestion, [] {
+        if (GameManager* answered = RequireInstance<GameManager>("UITitlePanel"))
+            answered->StartGame();
+    });
+}
+
 void UITitlePanel::Initialize() {
-    Bind(Button_Start, &GameManager::StartGame);
+    if (stage::Button* start = Button_Start.get()) {
+        start->OnClick.RemoveAllListeners();
+        start->OnClick.AddListener(&UITitlePanel::OnStart);
+    }
     Bind(Button_Continue, &GameManager::ContinueGame);
     Bind(Button_Over, &GameManager::EndGame);
 }

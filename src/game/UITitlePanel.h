@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/Ref.h"
 #include "engine/data/Record.h"
 #include "engine/ui/Button.h"
@@ -9,6 +11,10 @@
 // The title screen ("Prefabs/UI/Novels/UITitlePanel"): Start, Continue and quit, and the group
 // alpha the LeaveTitle command fades out. When created it becomes the instance and binds its
 // buttons to the game manager, replacing whatever code bound before.
+//
+// Start over a saved game asks first (StartQuestion, through the UI's UIConfirmDialog); on yes,
+// or with no save, it is GameManager::StartGame. Outside the title (a second tap while the title
+// fades out) it only raises the start request, as StartGame always does.
 class UITitlePanel : public MonoSingleton<UITitlePanel> {
     STAGE_BEHAVIOUR(UITitlePanel, MonoSingleton<UITitlePanel>)
 
@@ -20,6 +26,12 @@ public:
     stage::Ref<stage::Button> Button_Over;
     // The whole panel, 0 to 1.
     stage::Ref<stage::GroupAlpha> Group;
+
+    static constexpr std::string_view StartQuestion =
+        "Start a new story? Your saved progress will be replaced.";
+
+    // What the Start button does.
+    static void OnStart();
 
     STAGE_RECORD(UITitlePanel) {
         STAGE_FIELD(Button_Start);

@@ -187,8 +187,13 @@ Routine UINovelsPanel::DialogLeave() {
 
 void UINovelsPanel::LateUpdate() {
     // A scene without an input layer has no keys: nothing to read, and none is made here.
+    // Space and Enter confirm; Alt+Enter is the window's (full screen), not the story's.
     stage::Input* input = GetScene().GetSystem<stage::Input>();
-    if (input && input->KeyDown("Space") && (IsBlackShow || IsDialogShow))
+    const bool confirmKey =
+        input && !IsInputHeld &&
+        (input->KeyDown("Space") || ((input->KeyDown("Return") || input->KeyDown("Keypad Enter")) &&
+                                     !input->KeyHeld("Left Alt") && !input->KeyHeld("Right Alt")));
+    if (confirmKey && (IsBlackShow || IsDialogShow))
         if (NovelsManager* runner = RequireInstance<NovelsManager>("UINovelsPanel"))
             runner->IsAcceptConfirm = true;
     // Ctrl first: the walking controls end a fast-forward that reaches an exploration, pressed

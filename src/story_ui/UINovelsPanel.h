@@ -102,6 +102,9 @@ public:
     std::map<EDialogType, stage::Color> DialogTextColorMap;
     EDialogType CurrentDialogType = EDialogType::DialogBox;
     InputButtonState CurrentButtonState = InputButtonState::None;
+    // Set while something over the story has the player's attention (the in-story menu, the
+    // history, a question): the keys confirm nothing beneath it. The menu sets it every frame.
+    bool IsInputHeld = false;
 
     // Fast-forward, the player's way through lines already read: while Ctrl is held (pressed
     // while the story plays) or the fast-forward button is on, lines go on without waiting for

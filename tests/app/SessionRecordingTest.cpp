@@ -19,7 +19,8 @@ using stage::Platform;
 using stage::PlatformAudio;
 using stage::PlatformDisplay;
 
-// What the frame saw: its clocks, the screen, the touches, the mouse, the keys and the text.
+// What the frame saw: its clocks, the screen, the touches, the mouse, the wheel, the keys and the
+// text.
 std::string Seen(Platform& platform) {
     const stage::Input& input = platform.GetInput();
     const stage::Time& time = platform.GetScene().GetTime();
@@ -31,7 +32,8 @@ std::string Seen(Platform& platform) {
         out << " touch " << touch.Id << "@" << touch.Position.x << "," << touch.Position.y << ":"
             << int(touch.Phase);
     out << " mouse " << input.MousePosition().x << "," << input.MousePosition().y
-        << (input.MouseHeld() ? " held" : "") << (input.MouseUp() ? " up" : "");
+        << (input.MouseHeld() ? " held" : "") << (input.MouseUp() ? " up" : "") << " wheel "
+        << input.WheelDelta().x << "," << input.WheelDelta().y;
     for (const char* key : {"Space", "Left", "Keypad 5"})
         if (input.KeyHeld(key) || input.KeyUp(key))
             out << " " << key << (input.KeyHeld(key) ? " held" : " up");
@@ -51,9 +53,12 @@ TEST(SessionRecordingTest, AReplayedSessionSeesWhatTheRecordedOneSawFrameForFram
          InputEvent::TypedText("é字\"\n")},
         {},
         {InputEvent::TouchUp(1, {12.f, 22.f}), InputEvent::MouseMove({300.f, 5.f}),
-         InputEvent::MouseDown({301.f, 6.f}), InputEvent::KeyDown(Key::FromName("Keypad 5"))},
+         InputEvent::MouseDown({301.f, 6.f}), InputEvent::KeyDown(Key::FromName("Keypad 5")),
+         InputEvent::Wheel({0, 1.5f})},
+        // Two turns of the wheel in one frame add up; the frame after sees none.
         {InputEvent::MouseUp({302.f, 7.f}), InputEvent::KeyUp(Key::FromName("Keypad 5")),
-         InputEvent::KeyDown(Key::FromName("Left"))},
+         InputEvent::KeyDown(Key::FromName("Left")), InputEvent::Wheel({0.25f, -1}),
+         InputEvent::Wheel({0, -2})},
         {},
     };
     constexpr size_t kResizedAt = 2;
@@ -88,6 +93,9 @@ TEST(SessionRecordingTest, AReplayedSessionSeesWhatTheRecordedOneSawFrameForFram
         EXPECT_FALSE(recorder.WriteFailed());
         text = written->str();
     }
+    EXPECT_NE(recorded[3].find(" wheel 0,1.5 "), std::string::npos) << recorded[3];
+    EXPECT_NE(recorded[4].find(" wheel 0.25,-3 "), std::string::npos) << recorded[4];
+    EXPECT_NE(recorded[5].find(" wheel 0,0 "), std::string::npos) << recorded[5];
 
     std::string error;
     std::optional<SessionRecording> recording =
