@@ -66,6 +66,7 @@ void UINovelsPanel::Clear() {
     SetState(Anim_Center, EEffType::Close);
     if (Trans_CharaNameRight) Trans_CharaNameRight->SetActive(false);
     if (Trans_CharaNameLeft) Trans_CharaNameLeft->SetActive(false);
+    if (Trans_CharaNameCenter) Trans_CharaNameCenter->SetActive(false);
 }
 
 void UINovelsPanel::ResetForNewStory() {

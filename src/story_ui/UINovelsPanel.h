@@ -70,6 +70,10 @@ public:
     stage::Ref<stage::SceneObject> Trans_CharaNameRight;
     stage::Ref<stage::Text> Text_CharaNameLeft;
     stage::Ref<stage::Text> Text_CharaNameRight;
+    // The centre speaker's own plate, beyond the sides' (a centre portrait stands alone, so its
+    // name would otherwise show nowhere); it goes when the centre slot closes.
+    stage::Ref<stage::SceneObject> Trans_CharaNameCenter;
+    stage::Ref<stage::Text> Text_CharaNameCenter;
     // Index = EBlackType.
     stage::Ref<UIImageSwitch> ImageSwitch_BlackBG;
     stage::Ref<stage::Text> Text_Content;
@@ -158,6 +162,8 @@ public:
         STAGE_FIELD(Trans_CharaNameRight);
         STAGE_FIELD(Text_CharaNameLeft);
         STAGE_FIELD(Text_CharaNameRight);
+        STAGE_FIELD(Trans_CharaNameCenter);
+        STAGE_FIELD(Text_CharaNameCenter);
         STAGE_FIELD(ImageSwitch_BlackBG);
         STAGE_FIELD(Text_Content);
         STAGE_FIELD(CanvasGroup_Black);
