@@ -97,6 +97,12 @@ void ContentPlayback::SetTipShown(bool shown) const {
     if (auto* tip = panel->Image_NextStepTip.get()) tip->Object().SetActive(shown);
 }
 
+void ContentPlayback::SetBlackTipShown(bool shown) const {
+    UINovelsPanel* panel = Panel();
+    if (!panel) return;
+    if (auto* tip = panel->Image_BlackTapTip.get()) tip->Object().SetActive(shown);
+}
+
 std::string ContentPlayback::Speaker(const DialogueContent& line,
                                      const ShowCharaSet* placement) const {
     if (!line.CharaName.empty() || !placement) return line.CharaName;
@@ -292,7 +298,11 @@ stage::Routine ContentPlayback::PlayBlack(std::shared_ptr<const BlackScreenConte
     Transcript::Line(Transcript::LineKind::Black, _text, "");
 
     // Not cleared first: a confirmation given during the fade or the previous content counts.
-    if (black->IsNeedClick && !Record().IsSkip) co_await Confirmation();
+    if (black->IsNeedClick && !Record().IsSkip) {
+        SetBlackTipShown(true);
+        co_await Confirmation();
+        SetBlackTipShown(false);
+    }
     if (black->StayTime > 0) co_await stage::Seconds(black->StayTime);
     if (black->IsClose) {
         if (UINovelsPanel* panel = Panel()) co_await panel->BlackLeave(black->LeaveFade);

@@ -65,6 +65,7 @@ private:
     const GlobalConfig* Config() const;
     void SetContent(UINovelsPanel::EShowType target, std::string_view text) const;
     void SetTipShown(bool shown) const;
+    void SetBlackTipShown(bool shown) const;
     // The global configuration's typing sound, on the effect group.
     void PlayTypingSound() const;
     // Who speaks a line, for the transcript: the line's own name, else the placed character's.

@@ -67,6 +67,7 @@ void UINovelsPanel::Clear() {
     if (Trans_CharaNameRight) Trans_CharaNameRight->SetActive(false);
     if (Trans_CharaNameLeft) Trans_CharaNameLeft->SetActive(false);
     if (Trans_CharaNameCenter) Trans_CharaNameCenter->SetActive(false);
+    if (Image_BlackTapTip) Image_BlackTapTip->Object().SetActive(false);
 }
 
 void UINovelsPanel::ResetForNewStory() {

@@ -65,6 +65,9 @@ public:
     stage::Ref<stage::Text> Text_Dialog;
     // The player may continue; content playback shows and hides its object.
     stage::Ref<stage::Image> Image_NextStepTip;
+    // The black screen's own quiet cue, in the tip's style: shown while a black-screen text waits
+    // for a tap, hidden in the frame the tap is taken, so the player sees that it landed.
+    stage::Ref<stage::Image> Image_BlackTapTip;
     // The name plates' objects and their texts.
     stage::Ref<stage::SceneObject> Trans_CharaNameLeft;
     stage::Ref<stage::SceneObject> Trans_CharaNameRight;
@@ -158,6 +161,7 @@ public:
         STAGE_FIELD(Image_CharaRight);
         STAGE_FIELD(Text_Dialog);
         STAGE_FIELD(Image_NextStepTip);
+        STAGE_FIELD(Image_BlackTapTip);
         STAGE_FIELD(Trans_CharaNameLeft);
         STAGE_FIELD(Trans_CharaNameRight);
         STAGE_FIELD(Text_CharaNameLeft);

@@ -483,3 +483,27 @@ TEST_F(ContentPlaybackTest, ATapDuringTypingFinishesTheLineOnlyWhenThePlayerChos
 }
 
 }  // namespace
+
+namespace {
+
+// A black-screen text that waits for a tap shows its own cue while it waits, and the tap hides
+// it in the frame it is taken; one that does not wait shows none.
+TEST_F(ContentPlaybackTest, ABlackScreenWaitingForATapShowsACueThatTheTapHidesAtOnce) {
+    auto cue = [&] { return panel->Image_BlackTapTip->Object().ActiveSelf(); };
+    auto waits = Black("The tide turns.");
+    waits->IsNeedClick = true;
+    stage::RoutineHandle playing = Play(Node(waits));
+    Frames(10);
+    EXPECT_TRUE(cue());
+    runner->IsAcceptConfirm = true;
+    Frames(1);
+    EXPECT_FALSE(cue());
+    FramesUntilDone(playing);
+
+    stage::RoutineHandle quiet = Play(Node(Black("Morning.")));
+    Frames(1);
+    EXPECT_FALSE(cue());
+    FramesUntilDone(quiet);
+}
+
+}  // namespace
