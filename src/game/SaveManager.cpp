@@ -37,6 +37,7 @@ void SaveManager::Initialize() {
                        "saved (save database: ",
                        stage::StoreProblemName(health.Problem), ")"));
 
+    ReadStoredPreferences();
     // An unreadable stored record counts as none.
     if (ReadStored()) {
         _storedPosition = {Cfg->ChapterIndex, Cfg->SectionIndex};
@@ -102,6 +103,24 @@ void SaveManager::ReadStoredSettings(SaveConfig& record) {
     }
     for (const std::string& problem : problems)
         stage::Log::Warning(stage::Str("Stored settings: ", problem));
+}
+
+void SaveManager::ReadStoredPreferences() {
+    std::optional<std::string> text = _store->Get(PreferencesKey);
+    if (!text) return;
+    std::vector<std::string> problems;
+    if (!Prefs.Read(*text, problems)) {
+        stage::Log::Warning(stage::Str("The entry \"", PreferencesKey,
+                                       "\" is not a preferences record; the defaults are used"));
+        return;
+    }
+    for (const std::string& problem : problems)
+        stage::Log::Warning(stage::Str("Stored preferences: ", problem));
+}
+
+stage::StoreStatus SaveManager::SavePreferences() {
+    _store->Set(PreferencesKey, Prefs.ToJson(_store->Get(PreferencesKey).value_or("")));
+    return Accepted();
 }
 
 stage::StoreStatus SaveManager::Accepted() {

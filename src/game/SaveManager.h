@@ -8,6 +8,7 @@
 
 #include "engine/store/BackgroundStore.h"
 #include "foundation/Singleton.h"
+#include "game/PlayerPreferences.h"
 #include "game/SaveConfig.h"
 
 class GlobalConfig;
@@ -26,18 +27,22 @@ class GlobalConfig;
 // program's database is refused untouched, and the session plays in memory.
 //
 // The player's settings are also kept under "Settings": going back to the title at the end of
-// the story deletes "Save" but not them, and a fresh record takes them from there.
+// the story deletes "Save" but not them, and a fresh record takes them from there. The settings
+// the record has no key for (PlayerPreferences) are kept under "Preferences" alone.
 class SaveManager : public Singleton<SaveManager> {
     NOVELS_CLASS_ATTRIBUTES(SaveManager, AutoCreateSingletonAttribute{})
 
 public:
     static constexpr std::string_view SaveKey = "Save";
     static constexpr std::string_view SettingsKey = "Settings";
+    static constexpr std::string_view PreferencesKey = "Preferences";
     // Where a stored record that cannot be read is kept, so that it is never lost.
     static constexpr std::string_view UnreadableKey = "Save.unreadable";
 
     // Replaced as a whole by Initialize and Load: holders of the old object keep the old one.
     std::shared_ptr<SaveConfig> Cfg = std::make_shared<SaveConfig>();
+    // Read from PreferencesKey when the singleton is made; neither Load nor DeleteSave touch it.
+    PlayerPreferences Prefs;
 
     bool IsHasSave();
     // Reads the stored record into a new Cfg. Nothing changes when there is none; a stored text
@@ -55,6 +60,8 @@ public:
     // Removes the stored record (going back to the title at the end of the story) and forgets
     // its position; the settings stay, in Cfg and under "Settings".
     stage::StoreStatus DeleteSave();
+    // Writes Prefs under PreferencesKey, and nothing else.
+    stage::StoreStatus SavePreferences();
 
     // Waits until every write asked for so far is in the database file (the writer's
     // acknowledgement). False when it cannot be: the store keeps its changes in memory only.
@@ -80,6 +87,7 @@ private:
     bool ReadStored();
     // The player's settings stored under "Settings" over a fresh record's.
     void ReadStoredSettings(SaveConfig& record);
+    void ReadStoredPreferences();
     stage::StoreStatus Accepted();
     // Closes the store when the scene that was current at boot ends: the game's quit, after
     // every behaviour's last write and before the log and the process go.

@@ -1,5 +1,6 @@
 #include "game/UISetPanel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,10 @@ SaveConfig& Record() {
     return *SaveManager::Instance()->Cfg;
 }
 
+PlayerPreferences& Prefs() {
+    return SaveManager::Instance()->Prefs;
+}
+
 void Show(const stage::Ref<stage::Text>& label, const std::string& text) {
     if (stage::Text* target = label.get()) target->SetText(text);
 }
@@ -30,6 +35,24 @@ std::string Fixed(float value, int decimals) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
     return buffer;
+}
+
+// The bytes of the first `count` characters of a UTF-8 text (a byte that does not start a
+// character joins the one before it), so that the preview never shows half a character.
+size_t PreviewPrefixBytes(std::string_view text, size_t count) {
+    size_t bytes = 0;
+    for (size_t characters = 0; bytes < text.size(); ++bytes) {
+        if ((static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) continue;
+        if (characters++ == count) break;
+    }
+    return bytes;
+}
+
+size_t CharacterCount(std::string_view text) {
+    size_t count = 0;
+    for (char byte : text)
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return count;
 }
 
 }  // namespace
@@ -74,8 +97,26 @@ void UISetPanel::Start() {
     // S9.
     if (stage::Toggle* skip = Toggle_IsSkip.get()) skip->SetIsOn(record.IsSkip);
 
+    // The preferences beside them; the saved sound volume reaches the mixer here.
+    const PlayerPreferences& prefs = Prefs();
+    if (stage::Slider* sound = Slider_Sound.get()) {
+        sound->SetValue(float(prefs.SoundVolume));
+        Show(Sound_Value, FormatDefault(sound->Value()));
+    }
+    if (AudioManager* audio = RequireInstance<AudioManager>("UISetPanel"))
+        audio->SetSoundVolume(float(prefs.SoundVolume) / 100.0f);
+    if (stage::Toggle* tap = Toggle_TapFinish.get()) tap->SetIsOn(prefs.IsTapFinishLine);
+
     // S10: bound last, so that setting the values above wrote nothing.
     stage::Ref<UISetPanel> self(this);
+    if (stage::Slider* sound = Slider_Sound.get())
+        sound->OnValueChanged.AddListener([self](float value) {
+            if (UISetPanel* panel = self.get()) panel->OnSoundChanged(value);
+        });
+    if (stage::Toggle* tap = Toggle_TapFinish.get())
+        tap->OnValueChanged.AddListener([self](bool isOn) {
+            if (UISetPanel* panel = self.get()) panel->OnTapFinishChanged(isOn);
+        });
     if (stage::Toggle* skip = Toggle_IsSkip.get())
         skip->OnValueChanged.AddListener([self](bool isOn) {
             if (UISetPanel* panel = self.get()) panel->OnSkipChanged(isOn);
@@ -96,9 +137,46 @@ void UISetPanel::Start() {
 
 void UISetPanel::Update() {
     CloseOnBackKeys();
-    if (!_isChange) return;
-    _isChange = false;
-    SaveManager::Instance()->SaveSettings();
+    TypePreview();
+    WritePending();
+}
+
+void UISetPanel::WritePending() {
+    if (_isChange) {
+        _isChange = false;
+        SaveManager::Instance()->SaveSettings();
+    }
+    if (_isPreferenceChange) {
+        _isPreferenceChange = false;
+        SaveManager::Instance()->SavePreferences();
+    }
+}
+
+void UISetPanel::TypePreview() {
+    stage::Text* preview = Text_Preview.get();
+    const stage::SceneObject* content = Content.get();
+    if (!preview) return;
+    if (!content || !content->ActiveInHierarchy()) {
+        _previewClock = -1;
+        return;
+    }
+    if (_previewClock < 0) {
+        _previewClock = 0;
+        _previewShown = size_t(-1);
+    } else {
+        _previewClock += GetScene().GetTime().UnscaledDeltaTime();
+    }
+
+    // The delay the slider shows now, so that dragging it changes the pace at once.
+    const stage::Slider* appear = Slider_TextAppear.get();
+    const float delay = appear ? appear->Value() : float(Record().CharSpeed) / 1000.0f;
+    const size_t length = CharacterCount(PreviewLine);
+    const float typing = delay > 0 ? delay * float(length) : 0;
+    if (_previewClock >= typing + PreviewHold) _previewClock = 0;
+    const size_t units = delay > 0 ? std::min(length, size_t(_previewClock / delay) + 1) : length;
+    if (units == _previewShown) return;
+    _previewShown = units;
+    preview->SetText(PreviewLine.substr(0, PreviewPrefixBytes(PreviewLine, units)));
 }
 
 void UISetPanel::CloseOnBackKeys() {
@@ -115,9 +193,8 @@ void UISetPanel::CloseOnBackKeys() {
 void UISetPanel::OnDisable() {
     // A change made in the panel's last frame (the game quits, the panel is hidden) is written
     // now rather than lost; a save owner already gone is not made again for it.
-    if (!_isChange || !SaveManager::HasInstance()) return;
-    _isChange = false;
-    SaveManager::Instance()->SaveSettings();
+    if (!IsChangePending() || !SaveManager::HasInstance()) return;
+    WritePending();
 }
 
 void UISetPanel::OnSkipChanged(bool isOn) {
@@ -146,4 +223,17 @@ void UISetPanel::OnTextDisableChanged(float value) {
     const float milliseconds = value * 1000.0f;
     Record().ForceTextWait = int32_t(milliseconds);
     _isChange = true;
+}
+
+void UISetPanel::OnSoundChanged(float value) {
+    Show(Sound_Value, FormatDefault(value));
+    Prefs().SoundVolume = int32_t(value);
+    if (AudioManager* audio = RequireInstance<AudioManager>("UISetPanel"))
+        audio->SetSoundVolume(value / 100.0f);
+    _isPreferenceChange = true;
+}
+
+void UISetPanel::OnTapFinishChanged(bool isOn) {
+    Prefs().IsTapFinishLine = isOn;
+    _isPreferenceChange = true;
 }

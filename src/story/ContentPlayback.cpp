@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "engine/core/Scene.h"
+
 #include "audio/AudioManager.h"
 #include "foundation/RequireInstance.h"
 #include "game/GlobalConfig.h"
@@ -103,6 +105,12 @@ void ContentPlayback::SetTipShown(bool shown) const {
     if (auto* tip = panel->Image_NextStepTip.get()) tip->Object().SetActive(shown);
 }
 
+void ContentPlayback::SetBlackTipShown(bool shown) const {
+    UINovelsPanel* panel = Panel();
+    if (!panel) return;
+    if (auto* tip = panel->Image_BlackTapTip.get()) tip->Object().SetActive(shown);
+}
+
 std::string ContentPlayback::Speaker(const DialogueContent& line,
                                      const ShowCharaSet* placement) const {
     if (!line.CharaName.empty() || !placement) return line.CharaName;
@@ -163,9 +171,35 @@ stage::Routine ContentPlayback::Type(EShowType target, float perCharacter) {
         _shown.append(typed.Take(n));
         SetContent(target, _shown);
         PlayTypingSound();
-        co_await stage::Seconds(perCharacter != 0 ? perCharacter
-                                                  : Milliseconds(Record().CharSpeed));
+        const float wait = perCharacter != 0 ? perCharacter : Milliseconds(Record().CharSpeed);
+        if (!SaveManager::Instance()->Prefs.IsTapFinishLine) {
+            co_await stage::Seconds(wait);
+            continue;
+        }
+        // The player's choice: a tap during typing is taken here, and the caller shows the
+        // whole line in this same frame; the line's own confirmation then waits for a new tap.
+        co_await TapDuring(wait);
+        if (_isTapped) {
+            _isTapped = false;
+            co_return;
+        }
     }
+}
+
+stage::Routine ContentPlayback::TapDuring(float seconds) {
+    // Scaled time, frame by frame, as Seconds counts it, so that a paused story types nothing.
+    float waited = 0;
+    do {
+        co_await stage::NextFrame();
+        NovelsManager* runner = Runner();
+        if (runner && runner->IsAcceptConfirm) {
+            runner->IsAcceptConfirm = false;
+            _isTapped = true;
+            co_return;
+        }
+        stage::Scene* scene = stage::Scene::Current();
+        waited += scene ? scene->GetTime().DeltaTime() : seconds;
+    } while (waited < seconds);
 }
 
 stage::Routine ContentPlayback::Confirmation() {
@@ -275,7 +309,11 @@ stage::Routine ContentPlayback::PlayBlack(std::shared_ptr<const BlackScreenConte
     Transcript::Line(Transcript::LineKind::Black, _text, "");
 
     // Not cleared first: a confirmation given during the fade or the previous content counts.
-    if (black->IsNeedClick && !Skipping()) co_await Confirmation();
+    if (black->IsNeedClick && !Skipping()) {
+        SetBlackTipShown(true);
+        co_await Confirmation();
+        SetBlackTipShown(false);
+    }
     if (black->StayTime > 0) co_await stage::Seconds(black->StayTime);
     if (black->IsClose) {
         if (UINovelsPanel* panel = Panel()) co_await panel->BlackLeave(black->LeaveFade);

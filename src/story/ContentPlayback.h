@@ -47,8 +47,12 @@ private:
     // Types _text into a panel text after `_cache` (empty for the black screen): one step per
     // UTF-16 code unit, each showing the text typed so far, playing the typing sound and
     // waiting `perCharacter` seconds (0: the save record's CharSpeed). It leaves the last step
-    // showing all but the final character; the caller shows the whole.
+    // showing all but the final character; the caller shows the whole. With the player's "Tap
+    // finishes the line" on, a tap during typing ends it at once and is taken, so that the line
+    // shows whole in that frame and its confirmation waits for a new tap.
     stage::Routine Type(UINovelsPanel::EShowType target, float perCharacter);
+    // Waits `seconds` of scaled time, or until the player confirms (taken, _isTapped set).
+    stage::Routine TapDuring(float seconds);
     // Waits, once per frame from now on, until the player confirms, and consumes it; a
     // fast-forward of the panel ends it too (consuming nothing).
     stage::Routine Confirmation();
@@ -62,6 +66,7 @@ private:
     const GlobalConfig* Config() const;
     void SetContent(UINovelsPanel::EShowType target, std::string_view text) const;
     void SetTipShown(bool shown) const;
+    void SetBlackTipShown(bool shown) const;
     // The global configuration's typing sound, on the effect group.
     void PlayTypingSound() const;
     // Who speaks a line, for the transcript: the line's own name, else the placed character's.
@@ -75,6 +80,8 @@ private:
     std::string _text;
     // What a typing step shows; kept so that typing reuses one buffer for the whole line.
     std::string _shown;
+    // Set by TapDuring when a tap ended its wait.
+    bool _isTapped = false;
 };
 
 }  // namespace Novels

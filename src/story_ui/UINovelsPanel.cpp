@@ -78,6 +78,8 @@ void UINovelsPanel::Clear() {
     SetState(Anim_Center, EEffType::Close);
     if (Trans_CharaNameRight) Trans_CharaNameRight->SetActive(false);
     if (Trans_CharaNameLeft) Trans_CharaNameLeft->SetActive(false);
+    if (Trans_CharaNameCenter) Trans_CharaNameCenter->SetActive(false);
+    if (Image_BlackTapTip) Image_BlackTapTip->Object().SetActive(false);
 }
 
 void UINovelsPanel::ResetForNewStory() {

@@ -66,11 +66,18 @@ public:
     stage::Ref<stage::Text> Text_Dialog;
     // The player may continue; content playback shows and hides its object.
     stage::Ref<stage::Image> Image_NextStepTip;
+    // The black screen's own quiet cue, in the tip's style: shown while a black-screen text waits
+    // for a tap, hidden in the frame the tap is taken, so the player sees that it landed.
+    stage::Ref<stage::Image> Image_BlackTapTip;
     // The name plates' objects and their texts.
     stage::Ref<stage::SceneObject> Trans_CharaNameLeft;
     stage::Ref<stage::SceneObject> Trans_CharaNameRight;
     stage::Ref<stage::Text> Text_CharaNameLeft;
     stage::Ref<stage::Text> Text_CharaNameRight;
+    // The centre speaker's own plate, beyond the sides' (a centre portrait stands alone, so its
+    // name would otherwise show nowhere); it goes when the centre slot closes.
+    stage::Ref<stage::SceneObject> Trans_CharaNameCenter;
+    stage::Ref<stage::Text> Text_CharaNameCenter;
     // Index = EBlackType.
     stage::Ref<UIImageSwitch> ImageSwitch_BlackBG;
     stage::Ref<stage::Text> Text_Content;
@@ -174,10 +181,13 @@ public:
         STAGE_FIELD(Image_CharaRight);
         STAGE_FIELD(Text_Dialog);
         STAGE_FIELD(Image_NextStepTip);
+        STAGE_FIELD(Image_BlackTapTip);
         STAGE_FIELD(Trans_CharaNameLeft);
         STAGE_FIELD(Trans_CharaNameRight);
         STAGE_FIELD(Text_CharaNameLeft);
         STAGE_FIELD(Text_CharaNameRight);
+        STAGE_FIELD(Trans_CharaNameCenter);
+        STAGE_FIELD(Text_CharaNameCenter);
         STAGE_FIELD(ImageSwitch_BlackBG);
         STAGE_FIELD(Text_Content);
         STAGE_FIELD(CanvasGroup_Black);

@@ -91,6 +91,7 @@ void UINovelsPanel::SetCharaClose(EPosType posType) {
             break;
         case EPosType::Center:
             SetState(Anim_Center, EEffType::Close);
+            if (Trans_CharaNameCenter) Trans_CharaNameCenter->SetActive(false);
             break;
         case EPosType::None:
             break;
@@ -118,6 +119,11 @@ void UINovelsPanel::FreshSprite() {
                 (pos == EPosType::Left ? Text_CharaNameLeft : Text_CharaNameRight).get();
             if (plate) plate->SetActive(!record.Name.empty());
             if (!record.Name.empty() && plateText) plateText->SetText(record.Name);
+        } else if (stage::SceneObject* plate = Trans_CharaNameCenter.get()) {
+            plate->SetActive(!record.Name.empty());
+            if (stage::Text* plateText = Text_CharaNameCenter.get();
+                plateText && !record.Name.empty())
+                plateText->SetText(record.Name);
         }
 
         // The expression, else the first sprite with the message the authors look for.

@@ -315,7 +315,11 @@ TEST_F(ScreenShapesTest, TheStoryPanelIsWholeAndThePortraitsStandOverTheBox) {
                 << "the dialog box is not drawn at x " << x;
         for (const stage::Text* name :
              {panel.Text_CharaNameLeft.get(), panel.Text_CharaNameRight.get()})
-            EXPECT_GT(CountIn(picture, RectOf(name->Object()), Near(0xf3, 0xdc, 0x9e, 40)), 20)
+            // In the label's own colour: a darkened side's name takes its portrait's shade.
+            EXPECT_GT(CountIn(picture, RectOf(name->Object()),
+                              Near(int(name->GetColor().r * 255), int(name->GetColor().g * 255),
+                                   int(name->GetColor().b * 255), 40)),
+                      20)
                 << name->Object().Name() << " shows no name";
         game.reset();
         SaveManager::DestroyInstance();

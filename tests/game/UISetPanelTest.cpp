@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FlowWorld.h"
+#include "engine/data/Json.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -31,6 +32,13 @@ protected:
         Place(toggleObject, -300, 200, 100);
         toggleObject.AddBehaviour<stage::Image>();
         skip = &toggleObject.AddBehaviour<stage::Toggle>();
+        sound = &MakeSlider("Slider_Sound", 400, 0, 100, true);
+        soundText = &MakeText("Sound_Value");
+        preview = &MakeText("Text_Preview");
+        stage::SceneObject& tapObject = scene->CreateObject("Toggle_TapFinish", content);
+        Place(tapObject, -400, 200, 100);
+        tapObject.AddBehaviour<stage::Image>();
+        tapFinish = &tapObject.AddBehaviour<stage::Toggle>();
 
         panel = &root.AddBehaviour<UISetPanel>();
         panel->Slider_BGM = bgm;
@@ -41,6 +49,10 @@ protected:
         panel->Text_TextDisable = disableText;
         panel->Toggle_IsSkip = skip;
         panel->Content = content;
+        panel->Slider_Sound = sound;
+        panel->Sound_Value = soundText;
+        panel->Toggle_TapFinish = tapFinish;
+        panel->Text_Preview = preview;
     }
 
     // The panel is open, as the settings button leaves it.
@@ -71,6 +83,9 @@ protected:
     stage::Slider *bgm = nullptr, *appear = nullptr, *disable = nullptr;
     stage::Text *bgmText = nullptr, *appearText = nullptr, *disableText = nullptr;
     stage::Toggle* skip = nullptr;
+    stage::Slider* sound = nullptr;
+    stage::Text *soundText = nullptr, *preview = nullptr;
+    stage::Toggle* tapFinish = nullptr;
 
 private:
     static void Full(stage::SceneObject& object) {
@@ -332,6 +347,74 @@ TEST_F(UISetPanelAcrossLaunchesTest, TheEndOfTheStoryKeepsThePlayersSettings) {
                                                                      .ForceTextWait = 1000,
                                                                      .IsSkip = false}));
     EXPECT_TRUE(Logged().empty()) << Logged().front();
+}
+
+// The sound volume and "Tap finishes the line" live under their own key: changing them writes
+// that key alone, so the "Save" record keeps its six keys and its text byte for byte, and the
+// next launch shows them again and hands the volume to the mixer.
+TEST_F(UISetPanelAcrossLaunchesTest, TheNewSettingsSurviveARestartAndLeaveTheSaveRecordAlone) {
+    StoreRecord({.ChapterIndex = 1,
+                 .SectionIndex = 2,
+                 .BgmVolume = 80,
+                 .CharSpeed = 20,
+                 .ForceTextWait = 500,
+                 .IsSkip = false});
+    Boot();
+    BuildPanel();
+    Frames(1);
+    const std::string before = Stored();
+    EXPECT_EQ(sound->Value(), 100) << "a first launch plays effects at full volume";
+    EXPECT_FALSE(tapFinish->IsOn()) << "off by default";
+
+    Open();
+    TapAlong(*sound, 0.4f);
+    tapFinish->SetIsOn(true);
+    Frames(1);
+    EXPECT_EQ(soundText->GetText(), "40");
+    EXPECT_FLOAT_EQ(AudioManager::Instance()->SoundVolume(), 0.4f);
+    EXPECT_EQ(Saves(), 0) << "no save record is written for them";
+    ASSERT_TRUE(SaveManager::Instance()->WaitForWrites());
+    EXPECT_EQ(Stored(), before);
+    std::vector<std::string> keys;
+    const stage::Json stored = stage::Json::parse(Stored());
+    for (const auto& [key, value] : stored.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"ChapterIndex", "SectionIndex", "BgmVolume",
+                                              "CharSpeed", "ForceTextWait", "IsSkip"}));
+
+    Relaunch();
+    EXPECT_EQ(SaveManager::Instance()->Prefs,
+              (PlayerPreferences{.SoundVolume = 40, .IsTapFinishLine = true}));
+    EXPECT_EQ(sound->Value(), 40);
+    EXPECT_TRUE(tapFinish->IsOn());
+    EXPECT_FLOAT_EQ(AudioManager::Instance()->SoundVolume(), 0.4f);
+    EXPECT_EQ(Record().BgmVolume, 80);
+    EXPECT_EQ(Stored(), before);
+    EXPECT_TRUE(Logged().empty()) << Logged().front();
+}
+
+// The preview line types one character per slider delay on unscaled time (the story may be
+// paused behind the panel), holds whole, then types again; a delay of 0 shows it whole at once.
+TEST_F(UISetPanelTest, ThePreviewLineTypesAtTheChosenDelayWhileOpen) {
+    Boot();
+    BuildPanel();
+    panel->PreviewLine = "abc";
+    panel->PreviewHold = 0.25f;
+    Frames(1);
+    scene->GetTime().SetTimeScale(0);
+    appear->SetValue(0.0625f);  // one frame per character
+    Open();
+    std::vector<std::string> shown;
+    for (int frame = 0; frame < 9; ++frame) {
+        Frames(1);
+        shown.push_back(preview->GetText());
+    }
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"a", "ab", "abc", "abc", "abc", "abc", "abc", "a", "ab"}));
+
+    appear->SetValue(0);
+    Frames(1);
+    EXPECT_EQ(preview->GetText(), "abc");
 }
 
 // A change made in the panel's last frame is written when the panel goes, not lost with it.

@@ -466,3 +466,85 @@ TEST_F(ContentPlaybackTest, TheTranscriptHearsEachLineOnceItIsWholeAndEachComman
 }
 
 }  // namespace
+
+namespace {
+
+// "Tap finishes the line", the player's choice: on, a tap while a line types shows the whole line
+// in the frame it is seen (its line event with it) and is taken, so the line then waits for a
+// second tap; off, the tap changes nothing and the line types on and waits for a new tap.
+TEST_F(ContentPlaybackTest, ATapDuringTypingFinishesTheLineOnlyWhenThePlayerChoseIt) {
+    struct Case {
+        bool IsTapFinishLine;
+        const char* ShownAfterTap;
+        int LineFrame;  // the frame of the line event, counted from the start
+    };
+    const int step = FramesOf(0.02);
+    const Case cases[] = {
+        {true, "abcdefgh", 6},
+        {false, "ab", 8 * step},
+    };
+    auto& transcript = scene.AddSystem<Transcript>(scene);
+    int frame = 0, lineFrame = -1;
+    transcript.AddObserver([&](const Transcript::Event& event) {
+        if (event.Name == "line" && lineFrame < 0) lineFrame = frame;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.IsTapFinishLine ? "on" : "off");
+        SaveManager::Instance()->Prefs.IsTapFinishLine = c.IsTapFinishLine;
+        frame = 0;
+        lineFrame = -1;
+        auto line = Line("abcdefgh", "", ETextEffect::Step);
+        line->IsNeedClick = true;
+        NovelsNodeData node = Node(line);
+        stage::RoutineHandle playing = Play(node);
+        // `frame` is the number of the frame being run, 0 for the line's first step.
+        auto frames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                ++frame;
+                Frames(1);
+            }
+        };
+
+        frames(5);
+        runner->IsAcceptConfirm = true;
+        frames(1);
+        EXPECT_EQ(DialogText(), c.ShownAfterTap);
+        frames(8 * step);
+        EXPECT_EQ(lineFrame, c.LineFrame);
+        EXPECT_EQ(DialogText(), "abcdefgh");
+        EXPECT_TRUE(TipShown()) << "the tap that typed the line does not confirm it";
+        EXPECT_TRUE(playing.IsRunning());
+
+        runner->IsAcceptConfirm = true;
+        frames(1);
+        EXPECT_FALSE(TipShown());
+        EXPECT_GT(FramesUntilDone(playing), 0);
+        EXPECT_FALSE(playing.IsRunning());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A black-screen text that waits for a tap shows its own cue while it waits, and the tap hides
+// it in the frame it is taken; one that does not wait shows none.
+TEST_F(ContentPlaybackTest, ABlackScreenWaitingForATapShowsACueThatTheTapHidesAtOnce) {
+    auto cue = [&] { return panel->Image_BlackTapTip->Object().ActiveSelf(); };
+    auto waits = Black("The tide turns.");
+    waits->IsNeedClick = true;
+    stage::RoutineHandle playing = Play(Node(waits));
+    Frames(10);
+    EXPECT_TRUE(cue());
+    runner->IsAcceptConfirm = true;
+    Frames(1);
+    EXPECT_FALSE(cue());
+    FramesUntilDone(playing);
+
+    stage::RoutineHandle quiet = Play(Node(Black("Morning.")));
+    Frames(1);
+    EXPECT_FALSE(cue());
+    FramesUntilDone(quiet);
+}
+
+}  // namespace

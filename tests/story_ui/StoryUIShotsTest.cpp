@@ -181,9 +181,14 @@ TEST_F(StoryUIShotsTest, ADialogueLineWithALeftSpeakerAndADarkenedRightOne) {
     EXPECT_GT(left, 150) << "Mira's face";
     EXPECT_LT(right, left * 0.7f) << "Kai is darkened";
 
-    // Both names on their plates above the box's corners, nothing between them.
+    // Both names on their plates above the box's corners, nothing between them: the speaker's in
+    // gold, the darkened side's in the portrait's shade of it.
     EXPECT_GT(Count(picture, {200, 328, 340, 48}, IsGoldText), 150) << "left plate";
-    EXPECT_GT(Count(picture, {1380, 328, 340, 48}, IsGoldText), 150) << "right plate";
+    EXPECT_EQ(Count(picture, {1380, 328, 340, 48}, IsGoldText), 0) << "right plate darkened";
+    EXPECT_GT(Count(picture, {1380, 328, 340, 48},
+                    [](const uint8_t* p) { return p[0] > 80 && p[0] > p[2] + 20; }),
+              150)
+        << "right plate's name, darkened";
     EXPECT_EQ(Count(picture, {700, 328, 500, 48}, IsGoldText), 0) << "no plate in the middle";
 
     // A line waiting for the player changes nothing on screen, so the game draws nothing.

@@ -309,3 +309,35 @@ TEST(GameCharactersTest, EveryPlacementNamesACharacterWithLoadablePortraits) {
 
 }  // namespace
 }  // namespace panelworld
+
+namespace panelworld {
+namespace {
+
+// Speaker clarity, in the game's own panel: the plate of a darkened side takes its portrait's
+// shade (and its light back when that side speaks again), and a centre speaker shows a plate of
+// its own, which goes when the centre slot closes.
+TEST_F(UINovelsPanelCharaTest, ADarkenedSidesPlateDarkensAndTheCentreSpeakerHasAPlate) {
+    auto shade = [](const stage::Graphic& graphic) { return graphic.GetColor().r; };
+    stage::Image& leftPlate = *panel->Trans_CharaNameLeft->Get<stage::Image>();
+    Set(Placement("Mira", EPosType::Left));
+    Set(Placement("Kai", EPosType::Right));
+    world.Seconds(0.5);  // the darkening's animation
+    EXPECT_FLOAT_EQ(shade(leftPlate), shade(Image(EPosType::Left)));
+    EXPECT_LT(shade(leftPlate), 0.6f);
+    EXPECT_LT(shade(*panel->Text_CharaNameLeft), 0.6f);
+    EXPECT_FLOAT_EQ(shade(*panel->Trans_CharaNameRight->Get<stage::Image>()), 1.0f);
+
+    Set(Placement("Mira", EPosType::Left));
+    world.Seconds(0.5);
+    EXPECT_FLOAT_EQ(shade(leftPlate), 1.0f) << "the side speaks again";
+
+    ASSERT_FALSE(panel->Trans_CharaNameCenter->ActiveSelf());
+    Set(Placement("Tomo", EPosType::Center), EExpressionType::Normal, "Tomo");
+    EXPECT_TRUE(panel->Trans_CharaNameCenter->ActiveSelf());
+    EXPECT_EQ(panel->Text_CharaNameCenter->GetText(), "Tomo");
+    panel->SetCharaClose(EPosType::Center);
+    EXPECT_FALSE(panel->Trans_CharaNameCenter->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace panelworld

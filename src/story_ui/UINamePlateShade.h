@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/data/Record.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+// Keeps a name plate in the light of its portrait: each late pass (after the animators have
+// applied) the plate's image takes the portrait's red, green and blue, and its label its own
+// colour times them, so that the plate of a darkened side darkens with the portrait and brightens
+// back with it. Presentation only: the plate's alpha and active flag stay the story panel's.
+class UINamePlateShade : public stage::Behaviour {
+    STAGE_BEHAVIOUR(UINamePlateShade, stage::Behaviour)
+
+public:
+    stage::Ref<stage::Image> Portrait;
+    stage::Ref<stage::Image> Plate;
+    stage::Ref<stage::Text> Label;
+    // The label's colour in full light.
+    stage::Color LabelColor = {0.953f, 0.851f, 0.604f, 1};
+
+    STAGE_RECORD(UINamePlateShade) {
+        STAGE_FIELD(Portrait);
+        STAGE_FIELD(Plate);
+        STAGE_FIELD(Label);
+        STAGE_FIELD(LabelColor);
+    }
+
+protected:
+    void LateUpdate() override;
+};
