@@ -185,7 +185,12 @@ TEST_F(FastForwardTest, AFastForwardedWindowLivesTheFramesOfSkipModeAndStopsAtAn
 // The last section fast-forwarded to its end: the title stops it, and the story started again
 // from the title waits for the player's confirmation.
 TEST_F(FastForwardTest, TheTitleEndsAFastForward) {
-    Open(stage::PlatformDisplay::Headless, true, {{1, 3}});
+    // The story's last section, whatever the story's length.
+    const NovelsConfig* config = NovelsConfig::Instance();
+    ASSERT_TRUE(config && !config->Chapters.empty());
+    Open(stage::PlatformDisplay::Headless, true,
+         {{int32_t(config->Chapters.size()) - 1,
+           int32_t(config->Chapters.back().SectionNodes.size()) - 1}});
     ASSERT_TRUE(RunUntil([&] { return Heard("title state=entered"); }));
     EXPECT_GT(Lines(), 5u);
     EXPECT_FALSE(Panel().IsFastForward());

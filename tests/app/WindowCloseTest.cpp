@@ -80,8 +80,10 @@ public:
     explicit XServer(const std::filesystem::path& errorsFile) {
         int ends[2];
         if (pipe(ends) != 0) return;
+        // -noreset: a server whose last client leaves resets, and the next case connecting
+        // during the reset would find no server.
         _pid = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1280x720x24",
-                      "-nolisten", "tcp"},
+                      "-nolisten", "tcp", "-noreset"},
                      {}, errorsFile);
         close(ends[1]);
         std::string number;
