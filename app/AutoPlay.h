@@ -74,9 +74,9 @@ public:
         // Transcript events so far.
         int64_t Events = 0;
         // The playhead of the story's timeline, when there is one.
-        std::optional<double> Timeline;
+        std::optional<double> Timeline = {};
         // Where the walking character and the chase actors stand.
-        std::vector<stage::Vec2> Movers;
+        std::vector<stage::Vec2> Movers = {};
     };
 
     explicit ProgressWatch(double after) : _after(after) {}
