@@ -1,6 +1,7 @@
 #include "app/AutoPlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -13,7 +14,11 @@
 #include "explore/SceneLink.h"
 #include "explore/ScenePrefabs.h"
 #include "explore/SceneSwitchManager.h"
+#include "game/GameManager.h"
 #include "input/UIConfirmBlock.h"
+#include "minigame/PlayerActor.h"
+#include "story/NovelsConfig.h"
+#include "story/NovelsManager.h"
 #include "story_ui/UINovelsPanel.h"
 
 AutoPlay::AutoPlay(stage::Scene& scene, Transcript& transcript, Settings settings,
@@ -22,6 +27,7 @@ AutoPlay::AutoPlay(stage::Scene& scene, Transcript& transcript, Settings setting
       _transcript(transcript),
       _settings(settings),
       _shot(std::move(shot)),
+      _progress(settings.StuckAfter),
       _explorer(settings.Explore) {
     _observer = _transcript.AddObserver([this](const Transcript::Event& event) { OnEvent(event); });
 }
@@ -35,11 +41,21 @@ void AutoPlay::Schedule(double delay, Step what, std::string name) {
 }
 
 void AutoPlay::OnEvent(const Transcript::Event& event) {
-    _lastEventTime = event.Time;
     const auto value = [&event](std::string_view key) -> std::string_view {
         const Transcript::Field* field = event.Find(key);
         return field ? field->Value : std::string_view();
     };
+    // Shots and warnings are the autoplay's own; what the story did is the rest.
+    if (event.Name != "shot" && event.Name != "warning") _lastEvent = event.Name;
+    if (event.Name == "command") _lastCommand = value("type");
+    if (event.Name == "room") _lastRoom = value("room");
+    if (event.Name == "minigame") _chasing = value("state") == "started";
+    if (event.Name == "timeline") {
+        if (value("state") == "played")
+            _timelinePausedAt.reset();
+        else
+            _timelinePausedAt = std::string(value("at"));
+    }
 
     if (event.Name == "title" && value("state") == "entered") {
         ++_titlesEntered;
@@ -56,6 +72,8 @@ void AutoPlay::OnEvent(const Transcript::Event& event) {
     }
     if (event.Name == "section") {
         const std::string chapter(value("chapter")), section(value("section"));
+        _chapter = chapter;
+        _section = section;
         if (chapter != "0" || section != "0") _storyPlayed = true;
         // A section without a line still gets its picture, when the next one begins.
         if (_sectionShot && _shot) _shot(*_sectionShot);
@@ -63,10 +81,12 @@ void AutoPlay::OnEvent(const Transcript::Event& event) {
         return;
     }
     if (event.Name == "explore") {
-        _explorer.OnExplore(value("state") == "started", event.Time);
+        _exploring = value("state") == "started";
+        _explorer.OnExplore(_exploring, event.Time);
         return;
     }
     if (event.Name == "line") {
+        _lastLine = value("text");
         if (_sectionShot) {
             if (_shot) _shot(*_sectionShot);
             _sectionShot.reset();
@@ -77,11 +97,15 @@ void AutoPlay::OnEvent(const Transcript::Event& event) {
 
 void AutoPlay::Poll(stage::Input& input, stage::Scene& scene) {
     const double now = scene.GetTime().UnscaledTimeExact();
-    if (now - _lastEventTime > _settings.StuckAfter) {
-        _problem = stage::Str("the story showed nothing new for ", _settings.StuckAfter,
-                              " seconds; the run ends");
-        scene.Quit();
-        return;
+    if (!_reachedEnd && now - _sampledAt >= _settings.SampleEvery) {
+        _sampledAt = now;
+        if (_progress.Stuck(now, TakeSample())) {
+            _stuck = true;
+            _problem = DescribeStuck();
+            _explorer.Release(input);
+            scene.Quit();
+            return;
+        }
     }
     // In the order they were asked for; a step may ask for more (they wait for the next frame).
     std::vector<Pending> due;
@@ -153,9 +177,91 @@ void AutoPlay::Confirm(stage::Input& input, stage::Scene& scene) {
     input.Feed(stage::InputEvent::KeyUp(space));
 }
 
+bool ProgressWatch::Moved(const Sample& sample) const {
+    if (!_last) return true;
+    if (sample.Events != _last->Events ||
+        sample.Timeline.has_value() != _last->Timeline.has_value())
+        return true;
+    if (sample.Timeline && std::abs(*sample.Timeline - *_last->Timeline) > 1e-6) return true;
+    if (sample.Movers.size() != _last->Movers.size()) return true;
+    for (size_t i = 0; i < sample.Movers.size(); ++i) {
+        const stage::Vec2 from = _last->Movers[i], to = sample.Movers[i];
+        if (std::abs(from.x - to.x) > 1e-4f || std::abs(from.y - to.y) > 1e-4f) return true;
+    }
+    return false;
+}
+
+bool ProgressWatch::Stuck(double now, const Sample& sample) {
+    if (Moved(sample)) _lastProgress = now;
+    _last = sample;
+    return now - _lastProgress >= _after - 1e-9;
+}
+
 namespace {
 
-// Every item and door under `object`, live or not.
+// The chase's actors under `at`, in the order of the tree.
+void CollectActors(const stage::Transform& at, std::vector<stage::Vec2>& positions) {
+    for (stage::Transform* child : at.Children()) {
+        if (PlayerActor* actor = child->Object().Get<PlayerActor>();
+            actor && child->Object().ActiveInHierarchy())
+            positions.push_back(actor->PlayerPos());
+        CollectActors(*child, positions);
+    }
+}
+
+}  // namespace
+
+ProgressWatch::Sample AutoPlay::TakeSample() const {
+    ProgressWatch::Sample sample;
+    sample.Events = _transcript.EventCount();
+    if (NovelsManager* runner = NovelsManager::Instance())
+        if (stage::TimelinePlayer* timeline = runner->CurrentPlayable.get())
+            sample.Timeline = timeline->Time();
+    if (CharacterControl* character = CharacterControl::Instance()) {
+        const stage::Vec3 at = character->Object().GetTransform().Position();
+        sample.Movers.push_back({at.x, at.y});
+    }
+    if (GameManager* game = GameManager::Instance())
+        if (StoryScenePrefab* scene = game->CurrentScene.get())
+            CollectActors(scene->Object().GetTransform(), sample.Movers);
+    return sample;
+}
+
+std::string AutoPlay::DescribeStuck() const {
+    std::string where = "the story is stuck";
+    if (!_chapter.empty()) {
+        where += " at chapter " + _chapter + ", section " + _section;
+        const NovelsConfig* story = NovelsConfig::Instance();
+        const size_t chapter = std::stoul(_chapter), section = std::stoul(_section);
+        if (story && chapter < story->Chapters.size() &&
+            section < story->Chapters[chapter].SectionNodes.size())
+            where += " (" + story->Chapters[chapter].SectionNodes[section] + ")";
+    }
+    std::string waited;
+    if (_exploring) {
+        waited = "the exploration to end, with nothing left to walk to" +
+                 (_lastRoom.empty() ? std::string() : " in the room " + _lastRoom);
+    } else if (_chasing) {
+        waited = "the chase to end";
+    } else if (_lastEvent == "line") {
+        waited = "the line \"" + _lastLine.substr(0, 60) + (_lastLine.size() > 60 ? "..." : "") +
+                 "\" to go on after its confirmation";
+    } else if (!_lastCommand.empty()) {
+        waited = "the command " + _lastCommand + " to end";
+        if (_timelinePausedAt)
+            waited += ", with the story's timeline paused at " + *_timelinePausedAt + " s";
+    } else {
+        waited = "the story to begin";
+    }
+    return stage::Str(where, ": nothing moved for ", _settings.StuckAfter,
+                      " s of game time (no transcript event, no timeline time, no character or "
+                      "chase actor moving) while it waited for ",
+                      waited, "; the run ends");
+}
+
+namespace {
+
+// Every item and door under `at`, live or not.
 void Collect(const stage::Transform& at, std::vector<SceneItem*>& items,
              std::vector<SceneLink*>& doors) {
     for (stage::Transform* child : at.Children()) {

@@ -46,6 +46,8 @@ public:
     void OnExplore(bool started, double time);
     // One frame: holds or releases a walking key, or confirms, through `input`.
     void Poll(stage::Input& input, double now);
+    // Lets go of the walking key it holds.
+    void Release(stage::Input& input) { Walk(input, 0); }
 
 private:
     // What to walk to in the current room: its nearest reachable live item, else the door that
@@ -62,6 +64,36 @@ private:
     stage::Key _left, _right, _space;
 };
 
+// Tells whether a story still moves. A story is stuck once, for `after` seconds of game time, no
+// transcript event has come, the story's timeline playhead has stood still and neither the
+// walking character nor a chase actor has moved. Samples may come as often or as seldom as the
+// caller likes; the time is the one it gives.
+class ProgressWatch {
+public:
+    struct Sample {
+        // Transcript events so far.
+        int64_t Events = 0;
+        // The playhead of the story's timeline, when there is one.
+        std::optional<double> Timeline = {};
+        // Where the walking character and the chase actors stand.
+        std::vector<stage::Vec2> Movers = {};
+    };
+
+    explicit ProgressWatch(double after) : _after(after) {}
+
+    // Takes the story's state at `now`; true once nothing has moved for `after` seconds.
+    bool Stuck(double now, const Sample& sample);
+    // When something last moved.
+    double LastProgress() const { return _lastProgress; }
+
+private:
+    bool Moved(const Sample& sample) const;
+
+    double _after;
+    double _lastProgress = 0;
+    std::optional<Sample> _last;
+};
+
 class AutoPlay : public stage::InputSource {
 public:
     struct Settings {
@@ -70,8 +102,11 @@ public:
         double LineDelay = 0.3;
         // Seconds after the story has returned to the title before the run ends.
         double EndDelay = 1.0;
-        // Seconds without any story event after which the story is taken to be stuck.
-        double StuckAfter = 120.0;
+        // Seconds of game time without progress (ProgressWatch) after which the story is taken
+        // to be stuck.
+        double StuckAfter = 30.0;
+        // Seconds between two looks at the story's timeline and at what moves.
+        double SampleEvery = 0.25;
         AutoExplorer::Settings Explore;
     };
 
@@ -87,6 +122,8 @@ public:
     // Why the run ended: empty while it goes on, and for a story played to its end.
     const std::string& Problem() const { return _problem; }
     bool ReachedEnd() const { return _reachedEnd; }
+    // The run ended because the story stopped moving (Problem says where and on what).
+    bool Stuck() const { return _stuck; }
 
 private:
     enum class Step { TapStart, Confirm, Shot, Quit };
@@ -101,6 +138,9 @@ private:
     void Tap(stage::Input& input, stage::Scene& scene, std::string_view objectName);
     void TapAt(stage::Input& input, stage::Vec2 at);
     void Confirm(stage::Input& input, stage::Scene& scene);
+    ProgressWatch::Sample TakeSample() const;
+    // "chapter 1, section 2 (Story/Ch1/Keeper) ... it waited for ...".
+    std::string DescribeStuck() const;
 
     stage::Scene& _scene;
     Transcript& _transcript;
@@ -108,7 +148,16 @@ private:
     Settings _settings;
     std::function<void(std::string_view name)> _shot;
     std::vector<Pending> _pending;
-    double _lastEventTime = 0;
+    ProgressWatch _progress;
+    double _sampledAt = -1e300;
+    // What the story was doing, as its events told: the section, the latest command begun, the
+    // latest line shown, and whether an exploration, the chase or a paused timeline was under way.
+    std::string _chapter, _section;
+    std::string _lastCommand, _lastLine, _lastRoom;
+    std::string _lastEvent;
+    bool _exploring = false, _chasing = false;
+    std::optional<std::string> _timelinePausedAt;
+    bool _stuck = false;
     int _titlesEntered = 0;
     bool _storyPlayed = false;
     bool _reachedEnd = false;

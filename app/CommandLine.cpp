@@ -210,6 +210,17 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
         ->type_name("FILE")
         ->check(path)
         ->check(CLI::ExistingFile);
+    // The story played by itself, and what it reached.
+    cli.add_flag(
+        "--autoplay", out.AutoPlay,
+        "Play the story by itself, in a window too (headless runs with no --input always do); "
+        "the run exits 1 when the story gets stuck");
+    cli.add_option("--report", out.ReportPath,
+                   "Write what the run reached (sections, items, rooms, timeline pauses, lines, "
+                   "warnings, errors) to FILE as JSON, with a summary on stdout; a story that "
+                   "misses a section or logs an error fails the run (exit 1)")
+        ->type_name("FILE")
+        ->check(path);
     // The author's tools while the game runs.
     cli.add_flag("--watch", out.Watch,
                  "Reload content files as they change on disk; the section being played starts "
@@ -248,6 +259,23 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
                          "Run 'novels --help' for the options.\n";
             return 2;
         }
+    }
+
+    // The autoplay is the run's player: a script or a recording is another.
+    if (out.AutoPlay) {
+        for (const char* name : {"--input", "--replay"}) {
+            if (cli.count(name) == 0) continue;
+            std::cerr << "novels: --autoplay cannot go with " << name
+                      << ": the story has one player at a time\n"
+                         "Run 'novels --help' for the options.\n";
+            return 2;
+        }
+    }
+    if (!out.ReportPath.empty() && !out.ScenePath.empty()) {
+        std::cerr << "novels: --report cannot go with --scene: the report follows the story, "
+                     "and a scene opened on its own plays none\n"
+                     "Run 'novels --help' for the options.\n";
+        return 2;
     }
 
     // Every value below passed its check, so each reads.

@@ -54,6 +54,12 @@ struct CommandLine {
     // reloaded, and the section being played restarts when it is one of them or uses one; errors
     // logged during play show on screen until tapped away. Never in a player's run.
     bool Watch = false;
+    // The story played by itself: --autoplay also in a window, so that a person can watch it (a
+    // headless run with no input script always plays by itself); --report FILE writes what the
+    // run reached as JSON and a summary on stdout, and fails a story that misses a section, logs
+    // an error or gets stuck (exit 1).
+    bool AutoPlay = false;
+    std::string ReportPath;
     // An authoring tool to run instead of the game: `novels lint [DIR]`, `novels schema`.
     enum class ToolKind { None, Lint, Schema };
     ToolKind Tool = ToolKind::None;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/AutoPlay.h"
+#include "app/CoverageReport.h"
 #include "app/GameSession.h"
 #include "app/LoggedErrors.h"
 #include "app/SceneWatch.h"
@@ -125,6 +127,9 @@ int RunGame(CommandLine options) {
     // A strict run hears every error from here on, the boot's included.
     std::optional<LoggedErrors> strict;
     if (options.Strict) strict.emplace();
+    // What the run reaches (--report), from the boot on.
+    std::unique_ptr<CoverageReport> coverage;
+    if (!options.ReportPath.empty()) coverage = std::make_unique<CoverageReport>();
 
     // A replay is the recorded session: its size, seed, start and save; it plays headless.
     std::shared_ptr<SessionReplay> replay;
@@ -204,7 +209,7 @@ int RunGame(CommandLine options) {
     // touches a player's save: what it was not given a place for (transcript, screenshots,
     // save) goes into a folder of its own, made only when something needs it. A replay keeps
     // its transcript and save in such a folder too.
-    const bool autoplay = headless && !script && !replay;
+    const bool autoplay = (headless || options.AutoPlay) && !script && !replay;
     const bool sceneOnly = !options.ScenePath.empty();
     std::filesystem::path runFolder;
     if (autoplay || replay) {
@@ -265,7 +270,7 @@ int RunGame(CommandLine options) {
             .MaxFrames = options.MaxFrames,
             .Seed = options.Seed}};
     // The transcript is kept when it is written, or followed by a script or the autoplay.
-    def.KeepTranscript = script || autoplay;
+    def.KeepTranscript = script || autoplay || coverage;
     if (!options.TranscriptPath.empty()) {
         std::string error;
         def.TranscriptOut = Transcript::OpenFile(options.TranscriptPath, error);
@@ -372,8 +377,26 @@ int RunGame(CommandLine options) {
             std::move(start));
         std::cout << "novels: recording the session to " << options.RecordPath << std::endl;
     }
-    const int status = session->Run();
+    if (coverage && session->GetTranscript()) coverage->Watch(*session->GetTranscript());
+    const auto wallStart = std::chrono::steady_clock::now();
+    int status = session->Run();
     if (recorder) recorder->Finish();
+    if (coverage) {
+        CoverageReport::RunEnd end;
+        if (player && player->ReachedEnd()) end.Ending = "end";
+        if (player && player->Stuck()) {
+            end.Ending = "stuck";
+            end.Stuck = player->Problem();
+        }
+        end.Frames = session->GetPlatform().FramesRun();
+        end.GameSeconds = session->GetScene().GetTime().UnscaledTimeExact();
+        end.WallSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        coverage->SetEnd(std::move(end));
+        coverage->Unwatch();
+    }
+    // A story that stopped moving fails the run, whoever asked for it.
+    if (player && player->Stuck() && status == 0) status = 1;
 
     if (scripted && scripted->Waiting())
         std::cerr << "novels: the run ended while the input script waited at line "
@@ -400,13 +423,31 @@ int RunGame(CommandLine options) {
                   << options.ReplayPath << "; transcript and save in " << runFolder.string()
                   << std::endl;
     // Output that could not be written fails the run; each failure was told when it happened.
-    const bool lostOutput = shotFailed || (recorder && recorder->WriteFailed()) ||
-                            (session->GetTranscript() && session->GetTranscript()->WriteFailed());
-    // A strict run also hears what the session says as it closes.
+    bool lostOutput = shotFailed || (recorder && recorder->WriteFailed()) ||
+                      (session->GetTranscript() && session->GetTranscript()->WriteFailed());
+    // A strict run also hears what the session says as it closes, and so does the report.
     session.reset();
+    bool storyFails = false;
+    if (coverage) {
+        storyFails = coverage->Failing();
+        {
+            std::cout << coverage->Summary();
+            std::ofstream out(options.ReportPath, std::ios::binary | std::ios::trunc);
+            out << coverage->Json();
+            out.flush();
+            if (!out) {
+                std::cerr << "novels: cannot write the report " << options.ReportPath << " ("
+                          << std::strerror(errno) << ")\n";
+                lostOutput = true;
+            } else {
+                std::cout << "novels: report in " << options.ReportPath << std::endl;
+            }
+        }
+    }
     if (strict && strict->Total() > 0) {
         strict->Report(std::cerr);
         return status == 0 ? 1 : status;
     }
+    if (storyFails && status == 0) return 1;
     return lostOutput ? 1 : status;
 }

@@ -78,6 +78,9 @@ TEST_F(MainTest, BadInputIsRefusedWithStatusTwoBeforeTheRun) {
         {{"--headless", "--input", binary.string()}, "binary.txt:2: a zero byte at column 5"},
         {{"--headless", "--scene", "EventScene/Scene_Nowhere"},
          "--scene: \"EventScene/Scene_Nowhere\" loads no scene template"},
+        {{"--autoplay", "--input", binary.string()}, "--autoplay cannot go with --input"},
+        {{"--headless", "--report", "r.json", "--scene", "EventScene/Scene_Cottage"},
+         "--report cannot go with --scene"},
     };
     for (const Case& c : cases) {
         Outcome run = RunNovels(c.args, {"HOME=" + home.string(), "XDG_DATA_HOME=" + data.string()},
@@ -275,6 +278,47 @@ TEST_F(MainTest, AStartPastTheStoryIsRefusedSayingWhatTheStoryHas) {
         if (!c.says.empty()) {
             EXPECT_NE(run.Errors.find(c.says), std::string::npos) << run.Errors;
         }
+    }
+}
+
+// A story that stops moving ends the self-played run with status 1, saying where it stood and
+// on what it waited, and a story that misses a section fails a run with a report; the report
+// says both. The stuck story: the letter no longer brings in the bed that ends the cottage's
+// exploration, so Mira has nothing left to walk to.
+TEST_F(MainTest, AStuckStoryOrAMissedSectionFailsTheSelfPlayedRunSayingWhy) {
+    const std::filesystem::path stuck =
+        ContentWith("EventScene/Scene_Cottage.json", R"("$ref": "Rooms/BedRoom/Item_Bed")",
+                    R"("$ref": "Rooms/BedRoom")");
+    struct Case {
+        std::filesystem::path content;
+        const char* ending;
+        const char* says;
+    };
+    const Case cases[] = {
+        {stuck, "stuck",
+         "the story is stuck at chapter 1, section 2 (Story/Ch1/Cottage): nothing moved for 30 s "
+         "of game time (no transcript event, no timeline time, no character or chase actor "
+         "moving) while it waited for the exploration to end"},
+        {NOVELS_CONTENT, "end", "the story fails: 3 sections not reached"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path report = folder / "report.json";
+        std::filesystem::remove(report);
+        Outcome run = RunNovels(
+            {"--headless", "--fixed-dt", "0.02", "--size", "320x180", "--content",
+             c.content.string(), "--start", "1", "2", "--save", (folder / "save.db").string(),
+             "--shots", (folder / "shots").string(), "--transcript",
+             (folder / "transcript.jsonl").string(), "--report", report.string()},
+            {}, folder / "errors.txt");
+        EXPECT_EQ(run.Status, 1) << c.ending << "\n" << run.Errors << run.Output;
+        EXPECT_NE((run.Errors + run.Output).find(c.says), std::string::npos)
+            << run.Errors << run.Output;
+        std::ifstream in(report);
+        ASSERT_TRUE(in) << c.ending;
+        const nlohmann::json written = nlohmann::json::parse(in);
+        EXPECT_EQ(written["result"], "failed");
+        EXPECT_EQ(written["ending"], c.ending);
+        EXPECT_EQ(written["sections"]["list"][1]["reached"], false);
     }
 }
 

@@ -1,0 +1,105 @@
+// The whole game on its real content, played by itself headless from Start to the return to the
+// title, as `novels` plays it with no display and no script, with its coverage report. The story's
+// length is read from the report, which lists the sections of the configuration: more chapters
+// change nothing here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameRun.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/StorePath.h"
+#include "explore/CharaterData.h"
+#include "game/GlobalConfig.h"
+#include "game/SaveManager.h"
+#include "story/NovelsConfig.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+class AutoplayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SaveManager::DestroyInstance();
+        GlobalConfig::SetInstance(nullptr);
+        NovelsConfig::SetInstance(nullptr);
+        CharaterData::CollectItemCount = 0;
+    }
+    void TearDown() override {
+        SaveManager::DestroyInstance();
+        stage::SetStorePath({});
+    }
+
+    testsupport::LogCapture log;
+    testsupport::TempFolder folder{"novels-autoplay"};
+    testsupport::ScopedResourceRoot resourceRoot{"content"};
+};
+
+std::vector<nlohmann::json> ReadTranscript(const std::filesystem::path& file) {
+    std::vector<nlohmann::json> events;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        events.push_back(nlohmann::json::parse(line));
+    return events;
+}
+
+TEST_F(AutoplayTest, TheStoryPlaysItselfToTheTitleReachingEverySectionWithoutAnError) {
+    CommandLine options;
+    options.Headless = true;
+    options.FixedDt = 1.0 / 60;
+    // Far more than the story needs; a story that gets stuck ends by the autoplay's own rule.
+    options.MaxFrames = 60 * 60 * 60;
+    options.Width = 480;
+    options.Height = 270;
+    options.TranscriptPath = (folder / "transcript.jsonl").string();
+    options.SavePath = (folder / "save.db").string();
+    options.ShotsDir = (folder / "shots").string();
+    options.ReportPath = (folder / "report.json").string();
+    const int status = RunGame(options);
+
+    std::ifstream reportFile(options.ReportPath);
+    ASSERT_TRUE(reportFile) << "no report was written";
+    const nlohmann::json report = nlohmann::json::parse(reportFile);
+    EXPECT_EQ(status, 0) << report.dump(2);
+    EXPECT_EQ(report["result"], "passed") << report["failures"].dump();
+    EXPECT_EQ(report["ending"], "end");
+    const nlohmann::json& sections = report["sections"];
+    ASSERT_GT(sections["total"].get<int>(), 1);
+    for (const nlohmann::json& section : sections["list"])
+        EXPECT_TRUE(section["reached"].get<bool>()) << section.dump();
+    EXPECT_EQ(sections["reached"], sections["total"]);
+    EXPECT_EQ(report["errors"], 0) << report["messages"].dump(2);
+    EXPECT_EQ(report["items"]["actedOn"], report["items"]["total"]) << report["items"].dump(2);
+    EXPECT_GT(report["lines"].get<int>(), 0);
+
+    // The last checkpoint written is the one of the last section that writes one (both indexes
+    // non-zero), and the story's end then forgets it.
+    std::optional<std::pair<int, int>> lastCheckpoint, lastSaved;
+    bool endedAtTitle = false;
+    for (const nlohmann::json& event : ReadTranscript(options.TranscriptPath)) {
+        if (event["event"] == "section") {
+            const int chapter = event["chapter"], section = event["section"];
+            if (chapter != 0 && section != 0) lastCheckpoint = {{chapter, section}};
+        }
+        if (event["event"] == "save")
+            lastSaved = {{event["record"]["ChapterIndex"], event["record"]["SectionIndex"]}};
+        if (event["event"] == "title") endedAtTitle = event["state"] == "entered";
+    }
+    ASSERT_TRUE(lastCheckpoint);
+    EXPECT_EQ(lastSaved, lastCheckpoint);
+    EXPECT_TRUE(endedAtTitle);
+    stage::StoreOpenResult opened =
+        stage::KeyValueStore::Open(options.SavePath, stage::UnreadableFile::Refuse);
+    ASSERT_TRUE(opened.Store) << opened.Error;
+    EXPECT_EQ(opened.Store->Get(SaveManager::SaveKey), std::nullopt);
+}
+
+}  // namespace
