@@ -164,15 +164,13 @@ TEST_F(LampTest, TheTimelinePlaysToEachPauseTheStoryTalksBetweenAndGoesOnAfterIt
     EXPECT_LT(lastSignal, cleared);
     ASSERT_LT(cleared, events.size());
 
-    // After the timeline: the scene is left, the ending is told on black, and the story goes
-    // back to the title.
+    // After the timeline: the scene is left, the lamp lit is told on black, and the story goes
+    // on to the storm's chapter.
     const size_t left = FindEvent(events, R"("type":"LeaveScene")", cleared);
-    const size_t ending = FindEvent(events, "The lamp on Gull Rock turns again.", cleared);
-    const size_t end = FindEvent(events, R"("text":"The End")", ending);
-    const size_t title = FindEvent(events, R"("event":"section","chapter":0,"section":0)", end);
-    EXPECT_LT(left, ending);
-    EXPECT_LT(end, title);
-    ASSERT_LT(title, events.size());
+    const size_t lit = FindEvent(events, "The lamp on Gull Rock turns again.", cleared);
+    const size_t storm = FindEvent(events, R"("event":"section","chapter":2,"section":0)", lit);
+    EXPECT_LT(left, lit);
+    ASSERT_LT(storm, events.size());
     EXPECT_EQ(FindEvent(events, R"("event":"warning")"), events.size())
         << events[std::min(FindEvent(events, R"("event":"warning")"), events.size() - 1)];
     EXPECT_TRUE(Problems().empty()) << Problems().front();

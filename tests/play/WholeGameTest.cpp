@@ -38,7 +38,7 @@ namespace {
 
 constexpr double kDt = 1.0 / 60;
 // Far more than the story needs to be played to its end; a stuck story fails, not hangs.
-constexpr int kFrameLimit = 60 * 60 * 10;
+constexpr int kFrameLimit = 60 * 60 * 25;
 
 // One session of the game as `novels` opens it (headless, the sound mixed into memory), and a
 // reader who answers the transcript's events with taps: the first title with Start or Continue,
@@ -48,11 +48,13 @@ class Session {
 public:
     enum class Answer { Start, Continue };
 
-    explicit Session(Answer answer) : _answer(answer) {
+    explicit Session(Answer answer, int width = 1920, int height = 1080) : _answer(answer) {
         auto out = std::make_unique<std::ostringstream>();
         _written = out.get();
         std::string error;
         game = GameSession::Open({.Platform = {.Display = stage::PlatformDisplay::Headless,
+                                               .Width = width,
+                                               .Height = height,
                                                .FixedDelta = kDt,
                                                .Audio = stage::PlatformAudio::Loopback},
                                   .TranscriptOut = std::move(out)},
@@ -322,5 +324,61 @@ TEST_F(WholeGameTest, AStartTappedTwiceDuringTheFadeDoesNotLeaveTheTitleTheStory
     EXPECT_TRUE(game->NovelsPanelObject()->ActiveSelf());
     EXPECT_TRUE(Problems().empty()) << log.All();
 }
+
+// Continue from the first checkpoint of every chapter (its section 1: section 0 of a chapter
+// writes none) resumes there and plays on, section after section, to the ending's return to the
+// title, which forgets the position. Played on a small screen: a headless run draws nothing
+// unless asked, and the layout is the same at every shape.
+class ContinueTest : public WholeGameTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ContinueTest, FromTheChaptersFirstCheckpointThePlayGoesOnToTheEnding) {
+    const int chapter = GetParam();
+    {
+        stage::StoreOpenResult opened =
+            stage::KeyValueStore::Open(database, stage::UnreadableFile::Refuse);
+        ASSERT_TRUE(opened.Store) << opened.Error;
+        SaveConfig record = kCheckpoint;
+        record.ChapterIndex = chapter;
+        const stage::StoreStatus written = opened.Store->Set(SaveManager::SaveKey, record.ToJson());
+        ASSERT_TRUE(written.Ok()) << written.Error;
+    }
+
+    Session session(Session::Answer::Continue, 480, 270);
+    ASSERT_NE(session.game, nullptr);
+    const NovelsConfig* config = NovelsConfig::Instance();
+    ASSERT_NE(config, nullptr);
+    ASSERT_LT(chapter, int(config->Chapters.size()));
+
+    const bool ended = session.RunUntil([&] { return session.Count("title entered") == 2; });
+    ASSERT_TRUE(ended) << session.Written();
+
+    // The title, the checkpoint, then every later section of the story in order, and the title
+    // again; every section past the checkpoint whose indexes are both non-zero wrote its own.
+    std::vector<std::string> wanted = {"section 0 0"};
+    for (int i = chapter; i < int(config->Chapters.size()); ++i) {
+        const int count = int(config->Chapters[size_t(i)].SectionNodes.size());
+        for (int j = i == chapter ? 1 : 0; j < count; ++j) {
+            wanted.push_back("section " + std::to_string(i) + " " + std::to_string(j));
+            if (j != 0) {
+                EXPECT_TRUE(session.SawSave(i, j)) << "no checkpoint at " << i << " " << j;
+            }
+        }
+    }
+    wanted.push_back("section 0 0");
+    std::vector<std::string> sections;
+    for (const std::string& e : session.Events())
+        if (e.starts_with("section")) sections.push_back(e);
+    EXPECT_EQ(sections, wanted);
+
+    // The ending forgot the position.
+    EXPECT_GT(session.Count("line dialog") + session.Count("line black"), 0u);
+    EXPECT_EQ(StoredRecord(), std::nullopt);
+    EXPECT_TRUE(Problems().empty()) << log.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryChapter, ContinueTest, testing::Values(1, 2, 3),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Chapter" + std::to_string(info.param);
+                         });
 
 }  // namespace
