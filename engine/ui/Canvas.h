@@ -17,8 +17,11 @@ namespace stage {
 class Canvas : public Behaviour {
     STAGE_BEHAVIOUR(Canvas, Behaviour)
     STAGE_RECORD(Canvas) {
-        stageFields.Field("ReferenceResolution", &Canvas::_referenceResolution);
-        stageFields.Field("MatchWidthOrHeight", &Canvas::_match);
+        STAGE_ABOUT("the root of a UI tree: lays it out in reference units scaled to the window");
+        stageFields.Field("ReferenceResolution", &Canvas::_referenceResolution,
+                          "the layout's size in reference units (1920 x 1080)");
+        stageFields.Field("MatchWidthOrHeight", &Canvas::_match,
+                          "0 scales to match the window's width, 1 its height, between a blend");
     }
 
     static constexpr Vec2 kReferenceResolution{1920, 1080};

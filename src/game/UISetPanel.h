@@ -52,17 +52,18 @@ public:
     bool IsChangePending() const { return _isChange; }
 
     STAGE_RECORD(UISetPanel) {
-        STAGE_FIELD(Bgm_Value);
-        STAGE_FIELD(Slider_BGM);
-        STAGE_FIELD(Text_TextAppear);
-        STAGE_FIELD(Slider_TextAppear);
-        STAGE_FIELD(Text_TextDisable);
-        STAGE_FIELD(Slider_TextDisable);
-        STAGE_FIELD(Button_SkipOn);
-        STAGE_FIELD(Button_SkipOff);
-        STAGE_FIELD(Button_Close);
-        STAGE_FIELD(Content);
-        STAGE_FIELD(Toggle_IsSkip);
+        STAGE_ABOUT("the settings panel: music volume, typing interval, automatic wait and skip");
+        STAGE_FIELD(Bgm_Value, "shows the music volume");
+        STAGE_FIELD(Slider_BGM, "the music volume, percent 0..100");
+        STAGE_FIELD(Text_TextAppear, "shows the typing interval");
+        STAGE_FIELD(Slider_TextAppear, "seconds between typed characters");
+        STAGE_FIELD(Text_TextDisable, "shows the automatic wait");
+        STAGE_FIELD(Slider_TextDisable, "seconds of automatic wait after a text");
+        STAGE_FIELD(Button_SkipOn, "turns skipping on, by its authored reactions");
+        STAGE_FIELD(Button_SkipOff, "turns skipping off, by its authored reactions");
+        STAGE_FIELD(Button_Close, "closes the panel's body, by its authored reactions");
+        STAGE_FIELD(Content, "the panel's body, hidden until opened");
+        STAGE_FIELD(Toggle_IsSkip, "the skip switch, saved as IsSkip");
     }
 
 protected:

@@ -45,7 +45,10 @@ public:
     void PauseTimeLine();
     void ContineTimeLine();
 
-    STAGE_RECORD(NovelsManager) {}
+    STAGE_RECORD(NovelsManager) {
+        STAGE_ABOUT(
+            "the story runner: plays the chapters' sections in order from a start position");
+    }
 
 protected:
     void Awake() override;

@@ -33,17 +33,36 @@ TEST(SchemaCommandTest, EveryAuthoredClassAndFieldHasADescription) {
         << list;
 }
 
-// What `novels schema` prints carries the descriptions and defaults of the game's own records.
+// What `novels schema` prints carries, for the game's own records and behaviours, what each
+// field means and the value the game gives it when content leaves it out.
 TEST(SchemaCommandTest, PrintsDescriptionsAndDefaultsOfTheGamesRecords) {
     std::ostringstream out;
     ASSERT_EQ(novels::RunSchema(out), 0);
     const stage::Json schema = stage::Json::parse(out.str());
     const stage::Json& definitions = schema["definitions"];
-    ASSERT_TRUE(definitions.contains("NovelsSectionData"));
-    const stage::Json& section = definitions["NovelsSectionData"];
-    EXPECT_TRUE(section["description"].is_string());
-    EXPECT_TRUE(section["properties"]["EventNodes"]["description"].is_string());
-    EXPECT_EQ(section["properties"]["EventNodes"]["default"], stage::Json::array());
+
+    struct Case {
+        const char* Record;
+        const char* Field;
+        stage::Json Default;
+    };
+    const Case cases[] = {
+        {"DialogueContent", "TextEffect", "Step"},
+        {"DialogueContent", "Close", "None"},
+        {"BlackScreenContent", "EnterFade", 0.5},
+        {"GlobalConfig", "CharSpeed", 0.02},
+        {"UINovelsPanel", "FadeTime", 0.3},
+        {"UINovelsPanel", "Text_Dialog", nullptr},
+        {"NovelsSectionData", "EventNodes", stage::Json::array()},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(definitions.contains(c.Record)) << c.Record;
+        const stage::Json& record = definitions[c.Record];
+        EXPECT_TRUE(record["description"].is_string()) << c.Record;
+        const stage::Json& field = record["properties"][c.Field];
+        EXPECT_TRUE(field["description"].is_string()) << c.Record << "." << c.Field;
+        EXPECT_EQ(field["default"], c.Default) << c.Record << "." << c.Field;
+    }
 }
 
 }  // namespace
