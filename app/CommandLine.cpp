@@ -162,12 +162,39 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
         ->type_name("FILE")
         ->check(path);
     std::vector<std::string> start;
-    cli.add_option("--start", start, "Skip the title and start the story at CHAPTER SECTION")
-        ->type_name("CHAPTER SECTION")
-        ->expected(2)
-        ->check(IntegerCheck<int32_t>(0, std::numeric_limits<int32_t>::max(),
-                                      "a chapter and a section index, each a whole number",
-                                      "2^31-1"));
+    CLI::Option* startOption =
+        cli.add_option("--start", start, "Skip the title and start the story at CHAPTER SECTION")
+            ->type_name("CHAPTER SECTION")
+            ->expected(2)
+            ->check(IntegerCheck<int32_t>(0, std::numeric_limits<int32_t>::max(),
+                                          "a chapter and a section index, each a whole number",
+                                          "2^31-1"));
+    cli.add_flag("--debug", out.Debug, "Let the F1 key open and close the debug panel");
+    cli.add_option("--scene", out.ScenePath,
+                   "Open the story scene template PATH (EventScene/Scene_Cottage) on its own and "
+                   "play its timeline, without the story; a headless run ends with the timeline")
+        ->type_name("PATH")
+        ->check(NonEmptyPath(" (a story scene such as EventScene/Scene_Cottage)"))
+        ->excludes(startOption);
+    // An author's checks of a run.
+    cli.add_flag("--strict", out.Strict,
+                 "Fail the run (exit 1) when it logged an error, and list each error once with "
+                 "its count");
+    cli.add_option("--record", out.RecordPath,
+                   "Write the session as it is played (its size, seed, save, every frame's time "
+                   "and input) to FILE, for --replay")
+        ->type_name("FILE")
+        ->check(path);
+    cli.add_option("--replay", out.ReplayPath,
+                   "Play the session recorded in FILE again, headless, frame for frame")
+        ->type_name("FILE")
+        ->check(path)
+        ->check(CLI::ExistingFile);
+    // The author's tools while the game runs.
+    cli.add_flag("--watch", out.Watch,
+                 "Reload content files as they change on disk; the section being played starts "
+                 "again when it (or something it uses) changed. Errors show on screen");
+
     CLI::App* lint = cli.add_subcommand(
         "lint",
         "Check every content file under DIR (default: the resource root); exit 1 on errors");
@@ -186,6 +213,21 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     } catch (const CLI::ParseError& e) {
         std::cerr << "novels: " << e.what() << "\nRun 'novels --help' for the options.\n";
         return 2;
+    }
+
+    // A replay plays what its recording holds: the options that would set up the session
+    // otherwise, or give it another player, are mistakes.
+    if (!out.ReplayPath.empty()) {
+        for (const char* name : {"--input", "--record", "--start", "--seed", "--size", "--fixed-dt",
+                                 "--save", "--shots", "--scene"}) {
+            if (cli.count(name) == 0) continue;
+            std::cerr << "novels: " << name
+                      << " cannot go with --replay: the recording holds the session's size, "
+                         "seed, start, scene, save, times and input, and a replay takes no "
+                         "pictures\n"
+                         "Run 'novels --help' for the options.\n";
+            return 2;
+        }
     }
 
     // Every value below passed its check, so each reads.

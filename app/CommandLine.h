@@ -28,6 +28,22 @@ struct CommandLine {
     // An author's shortcut (--start CHAPTER SECTION): skip the title and start there.
     std::optional<int> StartChapter;
     std::optional<int> StartSection;
+    // A developer's aid (--debug): the F1 key opens and closes the debug panel, and errors
+    // logged during play show on screen until tapped away (as with --watch).
+    bool Debug = false;
+    // An author's aid (--scene PATH): open this story scene template on its own and play its
+    // timeline, instead of the game.
+    std::string ScenePath;
+    // An author's checks of a run: --strict fails a run that logged an error (exit 1, each
+    // error said once with its count); --record FILE writes the session down as it is played,
+    // --replay FILE plays a recorded session back headless, frame for frame.
+    bool Strict = false;
+    std::string RecordPath;
+    std::string ReplayPath;
+    // The author's tools while the game runs. --watch: content files changed on disk are
+    // reloaded, and the section being played restarts when it is one of them or uses one; errors
+    // logged during play show on screen until tapped away. Never in a player's run.
+    bool Watch = false;
     // An authoring tool to run instead of the game: `novels lint [DIR]`, `novels schema`.
     enum class ToolKind { None, Lint, Schema };
     ToolKind Tool = ToolKind::None;

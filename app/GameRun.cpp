@@ -2,7 +2,10 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,13 +13,20 @@
 
 #include "app/AutoPlay.h"
 #include "app/GameSession.h"
+#include "app/LoggedErrors.h"
+#include "app/SceneWatch.h"
+#include "app/SessionRecording.h"
+#include "debug/TimeLineDebug.h"
 #include "engine/data/ResourcePath.h"
+#include "engine/data/Template.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Renderer.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/store/StorePath.h"
 #include "engine/ui/ScreenPoint.h"
 #include "game/GameManager.h"
 #include "game/Transcript.h"
+#include "story/NovelsConfig.h"
 
 namespace {
 
@@ -54,9 +64,79 @@ auto ShotTaker(stage::Renderer& renderer, std::string shots, bool& failed) {
     };
 }
 
+// "3 chapters: chapter 0 with 2 sections, chapter 1 with 1 section, ..."
+std::string StoryOutline(const NovelsConfig& story) {
+    const size_t chapters = story.Chapters.size();
+    std::string outline = std::to_string(chapters) + (chapters == 1 ? " chapter" : " chapters");
+    for (size_t i = 0; i < chapters; ++i) {
+        const size_t sections = story.Chapters[i].SectionNodes.size();
+        outline += (i == 0 ? ": " : ", ") + std::string("chapter ") + std::to_string(i) + " with " +
+                   std::to_string(sections) + (sections == 1 ? " section" : " sections");
+    }
+    return outline;
+}
+
+// The author's shortcut names a section the story has; empty when it does, else the message.
+std::string CheckStartPosition(int32_t chapter, int32_t section) {
+    const NovelsConfig* story = NovelsConfig::Instance();
+    if (!story) return {};  // the boot check has named the missing configuration
+    const std::string asked = "--start " + std::to_string(chapter) + " " + std::to_string(section);
+    if (size_t(chapter) >= story->Chapters.size())
+        return asked + ": the story has no chapter " + std::to_string(chapter) + "; it has " +
+               StoryOutline(*story);
+    if (size_t(section) >= story->Chapters[size_t(chapter)].SectionNodes.size())
+        return asked + ": chapter " + std::to_string(chapter) + " has no section " +
+               std::to_string(section) + "; the story has " + StoryOutline(*story);
+    return {};
+}
+
+// The save database's entries as a session would open them; none for a file not there yet.
+stage::StoreEntries StoredEntries(const std::filesystem::path& database) {
+    std::error_code error;
+    if (!std::filesystem::exists(database, error)) return {};
+    stage::StoreOpenResult opened = stage::KeyValueStore::Open(
+        database, stage::StoreOpenDef{.Locked = stage::LockedFile::ReadAround,
+                                      .Logging = stage::StoreLogging::Quiet});
+    if (!opened.Store) return {};
+    return opened.Store->Entries().value_or(stage::StoreEntries{});
+}
+
 }  // namespace
 
 int RunGame(CommandLine options) {
+    // A strict run hears every error from here on, the boot's included.
+    std::optional<LoggedErrors> strict;
+    if (options.Strict) strict.emplace();
+
+    // A replay is the recorded session: its size, seed, start and save; it plays headless.
+    std::shared_ptr<SessionReplay> replay;
+    if (!options.ReplayPath.empty()) {
+        std::string error;
+        std::optional<SessionRecording> recording =
+            SessionRecording::Load(options.ReplayPath, error);
+        if (!recording) {
+            std::cerr << "novels: --replay: " << error << "\n";
+            return 2;
+        }
+        const RecordedStart& start = recording->Start;
+        options.Headless = true;
+        options.Width = start.Width;
+        options.Height = start.Height;
+        options.Seed = start.Seed;
+        if (start.StartAt) {
+            options.StartChapter = start.StartAt->first;
+            options.StartSection = start.StartAt->second;
+        }
+        const int64_t frames = int64_t(recording->Frames.size());
+        if (options.MaxFrames < 0 || options.MaxFrames > frames) options.MaxFrames = frames;
+        if (!recording->Ended)
+            std::cerr << "novels: " << options.ReplayPath
+                      << " has no end line: the recorded run stopped before it could end; its "
+                      << frames << " frames are replayed\n";
+        replay = std::make_shared<SessionReplay>(
+            std::make_shared<const SessionRecording>(std::move(*recording)));
+    }
+
     // The whole input script is checked before the run starts.
     std::optional<stage::InputScript> script;
     if (!options.InputPath.empty()) {
@@ -74,6 +154,23 @@ int RunGame(CommandLine options) {
                       << stage::ResourcePath::Root().string() << "\n";
         return 1;
     }
+    // A start past the story would play nothing: it is a mistake in the arguments.
+    if (options.StartChapter) {
+        if (std::string problem = CheckStartPosition(*options.StartChapter, *options.StartSection);
+            !problem.empty()) {
+            std::cerr << "novels: " << problem << "\nRun 'novels --help' for the options.\n";
+            return 2;
+        }
+    }
+
+    // A scene opened on its own must be one: a path that builds nothing is a mistake in the
+    // arguments, said before anything opens.
+    if (!options.ScenePath.empty() && !stage::Template::Load(options.ScenePath)) {
+        std::cerr << "novels: --scene: \"" << options.ScenePath
+                  << "\" loads no scene template under " << stage::ResourcePath::Root().string()
+                  << " (a story scene is a template such as EventScene/Scene_Cottage)\n";
+        return 2;
+    }
 
     // A window unless asked otherwise; with no display the run says so and goes on headless.
     bool headless = options.Headless;
@@ -86,9 +183,10 @@ int RunGame(CommandLine options) {
 
     // A headless run with no script plays the story by itself into a folder of its own, whose
     // save it uses unless told otherwise, so that a demonstration never touches a player's save.
-    const bool autoplay = headless && !script;
+    const bool autoplay = headless && !script && !replay;
+    const bool sceneOnly = !options.ScenePath.empty();
     std::filesystem::path runFolder;
-    if (autoplay) {
+    if (autoplay || replay) {
         runFolder = MakeRunFolder();
         if (runFolder.empty()) {
             std::cerr << "novels: cannot make a folder for the run's transcript and pictures\n";
@@ -96,10 +194,28 @@ int RunGame(CommandLine options) {
         }
         if (options.TranscriptPath.empty())
             options.TranscriptPath = (runFolder / "transcript.jsonl").string();
-        if (options.ShotsDir.empty()) options.ShotsDir = (runFolder / "shots").string();
         if (options.SavePath.empty()) options.SavePath = (runFolder / "save.db").string();
-        std::cout << "novels: no input script: playing the story by itself; transcript and "
-                     "screenshots in "
+    }
+    if (autoplay) {
+        if (options.ShotsDir.empty()) options.ShotsDir = (runFolder / "shots").string();
+        std::cout << (sceneOnly ? "novels: no input script: watching the scene's timeline; "
+                                  "transcript and screenshots in "
+                                : "novels: no input script: playing the story by itself; "
+                                  "transcript and screenshots in ")
+                  << runFolder.string() << std::endl;
+    }
+    if (replay) {
+        // The replay's save starts as the recorded session's did, in the run's own folder.
+        stage::StoreOpenResult opened = stage::KeyValueStore::Open(options.SavePath);
+        std::vector<stage::StoreChange> changes;
+        for (const auto& [key, value] : replay->Recording().Start.Store)
+            changes.push_back({key, value});
+        if (!opened.Store || !opened.Store->Apply(changes).Ok()) {
+            std::cerr << "novels: cannot make the replay's save " << options.SavePath << "\n";
+            return 1;
+        }
+        std::cout << "novels: replaying " << options.ReplayPath << " ("
+                  << replay->Recording().Frames.size() << " frames); transcript and save in "
                   << runFolder.string() << std::endl;
     }
     // The player's saves live in the game's own folder of the user's data folder.
@@ -126,11 +242,19 @@ int RunGame(CommandLine options) {
         def.TranscriptName = "the transcript " + options.TranscriptPath;
     }
     if (options.StartChapter) def.StartAt = {{*options.StartChapter, *options.StartSection}};
+    def.Debug = options.Debug;
+    def.ScenePath = options.ScenePath;
+    def.Watch = options.Watch;
+    def.ShowErrors = options.Watch || options.Debug;
 
     // Who plays: the script, the autoplay, or (neither) the player at the window. Both follow
     // the story through the transcript, which stands by the time they are made.
     stage::ScriptedInput* scripted = nullptr;
     AutoPlay* player = nullptr;
+    SceneWatch* watch = nullptr;
+    // The session is made after its input source's maker: the watch finds the scene's helper
+    // through it.
+    GameSession* opened = nullptr;
     bool shotFailed = false;
     if (script) {
         def.Platform.MakeInput = [&](stage::Platform& platform) {
@@ -145,15 +269,47 @@ int RunGame(CommandLine options) {
                     [scripted](const Transcript::Event& event) { NotifyScript(*scripted, event); });
             return std::unique_ptr<stage::InputSource>(std::move(source));
         };
+    } else if (autoplay && sceneOnly) {
+        def.Platform.MakeInput = [&](stage::Platform& platform) {
+            stage::Scene& scene = platform.GetScene();
+            auto source = std::make_unique<SceneWatch>(
+                *Transcript::Of(scene), SceneWatch::Settings{},
+                [&opened]() -> stage::TimelinePlayer* {
+                    TimeLineDebug* helper = opened ? opened->SceneHelper() : nullptr;
+                    return helper ? helper->Player() : nullptr;
+                },
+                ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
+            watch = source.get();
+            return std::unique_ptr<stage::InputSource>(std::move(source));
+        };
+    } else if (replay) {
+        def.Platform.MakeInput = [&](stage::Platform& platform) {
+            return SessionReplay::MakeInput(replay, platform.GetRenderer());
+        };
     } else if (autoplay) {
         def.Platform.MakeInput = [&](stage::Platform& platform) {
             stage::Scene& scene = platform.GetScene();
-            auto source =
-                std::make_unique<AutoPlay>(scene, *Transcript::Of(scene), AutoPlay::Settings{},
-                                           ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
+            auto source = std::make_unique<AutoPlay>(
+                scene, *Transcript::Of(scene), AutoPlay::Settings{},
+                ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed));
             player = source.get();
             return std::unique_ptr<stage::InputSource>(std::move(source));
         };
+    }
+
+    // A recording holds the save as the session opens it, so its file is opened (and the save
+    // read) before the session.
+    std::unique_ptr<std::ostream> recordingOut;
+    stage::StoreEntries storedAtStart;
+    if (!options.RecordPath.empty()) {
+        recordingOut =
+            std::make_unique<std::ofstream>(options.RecordPath, std::ios::binary | std::ios::trunc);
+        if (!*recordingOut) {
+            std::cerr << "novels: cannot write the recording " << options.RecordPath << " ("
+                      << std::strerror(errno) << ")\n";
+            return 1;
+        }
+        storedAtStart = StoredEntries(stage::StorePath());
     }
 
     std::string error;
@@ -162,18 +318,52 @@ int RunGame(CommandLine options) {
         std::cerr << "novels: cannot start: " << error << "\n";
         return 1;
     }
+    opened = session.get();
+    if (replay) SessionReplay::DriveClock(replay, session->GetPlatform().GetApp());
+    SessionRecorder* recorder = nullptr;
+    if (recordingOut) {
+        stage::Platform& platform = session->GetPlatform();
+        const stage::Vec2 screen = platform.GetRenderer().ScreenSize();
+        RecordedStart start{.Width = int(screen.x),
+                            .Height = int(screen.y),
+                            .Seed = options.Seed,
+                            .StartAt = std::nullopt,
+                            .Store = std::move(storedAtStart)};
+        if (options.StartChapter) start.StartAt = {{*options.StartChapter, *options.StartSection}};
+        recorder = &session->GetScene().AddSystem<SessionRecorder>(
+            platform, std::move(recordingOut), "the recording " + options.RecordPath,
+            std::move(start));
+        std::cout << "novels: recording the session to " << options.RecordPath << std::endl;
+    }
     const int status = session->Run();
+    if (recorder) recorder->Finish();
 
     if (scripted && scripted->Waiting())
         std::cerr << "novels: the run ended while the input script waited at line "
                   << scripted->Waiting()->Line << ": " << scripted->Waiting()->Text << "\n";
+    if (watch) {
+        if (!watch->Problem().empty()) std::cerr << "novels: " << watch->Problem() << "\n";
+        std::cout << "novels: "
+                  << (watch->ReachedEnd() ? "watched the timeline to its end" : "stopped")
+                  << "; transcript and screenshots in " << runFolder.string() << std::endl;
+    }
     if (player) {
         if (!player->Problem().empty()) std::cerr << "novels: " << player->Problem() << "\n";
         std::cout << "novels: " << (player->ReachedEnd() ? "played to the end" : "stopped")
                   << "; transcript and screenshots in " << runFolder.string() << std::endl;
     }
+    if (replay)
+        std::cout << "novels: replayed " << session->GetPlatform().FramesRun() << " frames of "
+                  << options.ReplayPath << "; transcript and save in " << runFolder.string()
+                  << std::endl;
     // Output that could not be written fails the run; each failure was told when it happened.
-    if (shotFailed || (session->GetTranscript() && session->GetTranscript()->WriteFailed()))
-        return 1;
-    return status;
+    const bool lostOutput = shotFailed || (recorder && recorder->WriteFailed()) ||
+                            (session->GetTranscript() && session->GetTranscript()->WriteFailed());
+    // A strict run also hears what the session says as it closes.
+    session.reset();
+    if (strict && strict->Total() > 0) {
+        strict->Report(std::cerr);
+        return status == 0 ? 1 : status;
+    }
+    return lostOutput ? 1 : status;
 }

@@ -1,7 +1,12 @@
 #include "app/GameSession.h"
 
+#include "authoring/ErrorFeed.h"
+#include "authoring/UIErrorStrip.h"
+#include "debug/DebugPanelToggle.h"
+#include "debug/TimeLineDebug.h"
 #include "engine/core/Log.h"
 #include "engine/data/Template.h"
+#include "foundation/UIRoot.h"
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
@@ -14,10 +19,23 @@ GameSession::GameSession(GameSessionDef& def)
         _transcript = &scene.AddSystem<Transcript>(scene, std::move(def.TranscriptOut),
                                                    std::move(def.TranscriptName));
     }
+    // Before the start scene, so that the errors of the boot are shown too.
+    stage::Scene& scene = _platform->GetScene();
+    if (def.ShowErrors) scene.AddSystem<ErrorFeed>(scene);
+    if (def.Watch) scene.AddSystem<ContentReload>(scene, def.Reload);
 }
 
 std::unique_ptr<GameSession> GameSession::Open(GameSessionDef def, std::string& error) {
     std::unique_ptr<GameSession> session(new GameSession(def));
+    if (def.Debug) DebugPanelToggle::Create(session->GetScene());
+
+    // One story scene on its own, in place of the game.
+    if (!def.ScenePath.empty()) {
+        TimeLineDebug* helper = TimeLineDebug::Open(session->GetScene(), def.ScenePath, error);
+        if (!helper) return nullptr;
+        session->_sceneHelper = helper;
+        return session;
+    }
 
     // The start scene: the game manager boots as it is built, and enters the title on the first
     // frame (or, with a start position, goes straight into the story).
@@ -28,6 +46,14 @@ std::unique_ptr<GameSession> GameSession::Open(GameSessionDef def, std::string& 
         return nullptr;
     }
     session->_game = game;
+    // Last in the UI root's canvas: above the title, the story and the settings.
+    if (def.ShowErrors) {
+        UIRoot* root = UIRoot::Instance();
+        stage::SceneObject* canvas = root ? root->Canvas.get() : nullptr;
+        if (!stage::Template::Instantiate(UIErrorStrip::TemplatePath, session->GetScene(), canvas))
+            stage::Log::Error(stage::Str("The error strip \"", UIErrorStrip::TemplatePath,
+                                         "\" does not load: errors go to the log only"));
+    }
     if (def.StartAt) game->SkipTitleTo(def.StartAt->first, def.StartAt->second);
     return session;
 }
@@ -40,6 +66,10 @@ GameSession::~GameSession() {
 
 GameManager* GameSession::Game() const {
     return _game.get();
+}
+
+TimeLineDebug* GameSession::SceneHelper() const {
+    return _sceneHelper.get();
 }
 
 int GameSession::Run() {

@@ -7,10 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "authoring/ContentReload.h"
 #include "engine/app/Platform.h"
 #include "engine/core/Ref.h"
 
 class GameManager;
+class TimeLineDebug;
 class Transcript;
 
 struct GameSessionDef {
@@ -24,6 +26,16 @@ struct GameSessionDef {
     std::string TranscriptName = {};
     // The author's shortcut (--start CHAPTER SECTION): skip the title and start there.
     std::optional<std::pair<int32_t, int32_t>> StartAt = {};
+    // The developer's debug panel on F1 (--debug).
+    bool Debug = false;
+    // An author's look at one story scene (--scene PATH): the scene template opened on its own
+    // with its timeline playing (TimeLineDebug) instead of the start scene; empty: the game.
+    std::string ScenePath = {};
+    // The author's tools (--watch, --debug): content reloaded as it changes on disk, with its
+    // way of watching, and the errors logged during play shown on screen. A player has neither.
+    bool Watch = false;
+    ContentReloadDef Reload = {};
+    bool ShowErrors = false;
 };
 
 // One session of the game as a player has it: the engine's systems (stage::Platform), the
@@ -47,8 +59,11 @@ public:
     stage::Scene& GetScene() { return _platform->GetScene(); }
     // None when no transcript is kept.
     Transcript* GetTranscript() const { return _transcript; }
-    // The start scene's game manager; absent once the scene has destroyed it.
+    // The start scene's game manager; absent once the scene has destroyed it, and in a session
+    // of one scene (ScenePath).
     GameManager* Game() const;
+    // The helper of a session of one scene; none in a game.
+    TimeLineDebug* SceneHelper() const;
 
     // Runs one frame.
     void Step() { _platform->Step(); }
@@ -62,4 +77,5 @@ private:
     std::unique_ptr<stage::Platform> _platform;
     Transcript* _transcript = nullptr;
     stage::Ref<GameManager> _game;
+    stage::Ref<TimeLineDebug> _sceneHelper;
 };

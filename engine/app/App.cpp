@@ -91,14 +91,15 @@ App::~App() {
 }
 
 void App::Step() {
-    if (_config.FixedDelta > 0) {
-        _scene->Frame(_config.FixedDelta, _config.FixedDelta);
-    } else {
+    FrameDelta delta{_config.FixedDelta, _config.FixedDelta};
+    if (_config.FixedDelta <= 0) {
         double now = WallSeconds();
         double real = _lastWallTime < 0 ? 0 : now - _lastWallTime;
         _lastWallTime = now;
-        _scene->Frame(std::min(real, kMaxWallDelta), real);
+        delta = {std::min(real, kMaxWallDelta), real};
     }
+    if (_frameClock) delta = _frameClock(delta);
+    _scene->Frame(delta.Unscaled, delta.Real);
     ++_frames;
 }
 

@@ -30,6 +30,13 @@ void InstallStopSignals();
 // Whether a stop signal has arrived since the handling was installed.
 bool StopSignalled();
 
+// The two clocks of one frame: the game's delta before the time scale, and the real time that
+// passed (the same in a fixed-delta run; in a window the game's is capped, the real one is not).
+struct FrameDelta {
+    double Unscaled = 0;
+    double Real = 0;
+};
+
 // Runs the frame loop over one scene: the clock, the frame's phases, pacing to 60 frames per
 // second in a window, and a clean stop on quit, on the frame limit or on SIGINT/SIGTERM.
 class App {
@@ -52,6 +59,12 @@ public:
     using FrameWait = std::function<void(double seconds)>;
     void SetFrameWait(FrameWait wait) { _frameWait = std::move(wait); }
 
+    // Hears each frame's delta, as the loop measured it, before the frame runs, and returns the
+    // delta the frame runs with: a recording of a session writes it down and gives it back, a
+    // replay gives back the recorded one instead. Empty: the measured delta.
+    using FrameClock = std::function<FrameDelta(FrameDelta measured)>;
+    void SetFrameClock(FrameClock clock) { _frameClock = std::move(clock); }
+
     static constexpr double kFrameRate = 60;
     static constexpr double kMaxWallDelta = 1.0 / 3.0;
 
@@ -59,6 +72,7 @@ private:
     AppConfig _config;
     std::unique_ptr<Scene> _scene;
     FrameWait _frameWait;
+    FrameClock _frameClock;
     int64_t _frames = 0;
     double _lastWallTime = -1;
     double _nextFrameTime = 0;

@@ -102,6 +102,59 @@ Assets::LoadCheck Assets::CheckLoads(std::string_view kind, std::string_view pat
     }
 }
 
+Assets::ReloadResult Assets::Reload(std::string_view path, std::vector<DataError>& errors) {
+    AssetRegistry& registry = Get();
+    // Every type that has loaded the path, each loaded afresh before any is replaced, so that
+    // the cache never holds the new file for one type and the old for another.
+    std::vector<std::pair<const void*, std::shared_ptr<void>>> fresh;
+    bool failed = false;
+    // The types are gathered first: a loader may load more (a template the templates it
+    // nests) and so change the cache while it runs.
+    for (const auto& [key, asset] : registry.Cache)
+        if (key.second == path && registry.Loaders.contains(key.first))
+            fresh.emplace_back(key.first, nullptr);
+    if (fresh.empty()) return ReloadResult::NotLoaded;
+
+    for (auto& [type, asset] : fresh) {
+        const AssetRegistry::Loader loader = registry.Loaders.at(type);
+        ResourceLookup found = ResourcePath::Locate(path, Extensions(loader.Kind));
+        if (!found) {
+            errors.push_back({std::string(path), "",
+                              found.Problem.empty()
+                                  ? Str("no ", loader.Kind, " file is there any more")
+                                  : found.Problem});
+            failed = true;
+            continue;
+        }
+        DataErrorCollector collector;
+        try {
+            asset = loader.Load(AssetFile{path, found.File});
+        } catch (const std::exception& e) {
+            collector.Add({found.File.generic_string(), "", Str("cannot load: ", e.what())});
+        }
+        std::vector<DataError> reported = collector.Take();
+        if (!asset && reported.empty())
+            reported.push_back({found.File.generic_string(), "", "does not load"});
+        if (!reported.empty()) failed = true;
+        errors.insert(errors.end(), reported.begin(), reported.end());
+    }
+    if (failed) return ReloadResult::Failed;
+    for (auto& [type, asset] : fresh)
+        registry.Cache[{type, std::string(path)}] = std::move(asset);
+    return ReloadResult::Reloaded;
+}
+
+std::vector<std::string> Assets::CachedPaths(std::string_view kind) {
+    AssetRegistry& registry = Get();
+    std::vector<std::string> paths;
+    for (const auto& [key, asset] : registry.Cache) {
+        auto loader = registry.Loaders.find(key.first);
+        if (asset && loader != registry.Loaders.end() && loader->second.Kind == kind)
+            paths.push_back(key.second);
+    }
+    return paths;
+}
+
 std::shared_ptr<void> Assets::LoadErased(const void* type, std::string_view path) {
     AssetRegistry& registry = Get();
     auto loader = registry.Loaders.find(type);

@@ -11,6 +11,8 @@
 
 namespace stage {
 
+struct DataError;
+
 // A key per C++ type that works for incomplete types too (typeid does not), so that a record can
 // hold an AssetRef<Sprite> with Sprite only forward-declared.
 template <typename T>
@@ -96,6 +98,21 @@ public:
 
     // Forgets every cached load (tests, and a change of the resource root).
     static void ClearCache();
+
+    // What Reload did with a path.
+    enum class ReloadResult {
+        NotLoaded,  // nothing had loaded the path: the next Load reads the file
+        Reloaded,   // every type that had loaded it now holds the file as it is
+        Failed,     // the file does not load (now): the cache keeps what it held
+    };
+    // Reads `path` again for every asset type that has loaded it (a load that found nothing
+    // included), and replaces what the cache holds only when each of them loads without a data
+    // error: an author's broken save never takes the working version out of play. Whoever holds
+    // the old asset keeps it; the next Load gets the new one. The errors of a failed reload are
+    // added to `errors` instead of going to the log.
+    static ReloadResult Reload(std::string_view path, std::vector<DataError>& errors);
+    // The resource paths that the cache holds an asset of `kind` for (loaded, not null).
+    static std::vector<std::string> CachedPaths(std::string_view kind);
 
     // Adds a kind, or more extensions to a known kind, without a loader.
     static void DeclareKind(std::string kind, std::vector<std::string> extensions);

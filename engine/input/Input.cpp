@@ -92,6 +92,7 @@ void Input::SetTextInput(bool on) {
 }
 
 void Input::Feed(InputEvent event) {
+    if (_feedObserver) _feedObserver(event);
     _queue.push_back(std::move(event));
 }
 

@@ -166,6 +166,11 @@ public:
 
     // Queues an event for the next Input phase.
     void Feed(InputEvent event);
+    // Hears every event as it is fed (from the window, the source or code), before it is
+    // queued: a recording of the session writes them down. One observer; empty removes it.
+    void SetFeedObserver(std::function<void(const InputEvent&)> observer) {
+        _feedObserver = std::move(observer);
+    }
     // Translates an SDL event (touch, mouse, keyboard, text) into input events. Touch positions
     // are scaled to the window under the finger; `ScreenSize` is used when SDL knows no window.
     void OnSdlEvent(const SDL_Event& event);
@@ -194,6 +199,7 @@ private:
     Scene& _scene;
     std::unique_ptr<InputSource> _source;
     std::function<void()> _pump;
+    std::function<void(const InputEvent&)> _feedObserver;
     std::vector<InputEvent> _queue, _processing;
     std::vector<Touch> _touches;
     int _downCount = 0;

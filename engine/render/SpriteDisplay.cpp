@@ -8,9 +8,9 @@ STAGE_REGISTER(stage::SpriteDisplay);
 
 namespace stage {
 
-void SpriteDisplay::SetSprite(AssetRef<Sprite> sprite) {
+void SpriteDisplay::SetSprite(const AssetRef<Sprite>& sprite) {
     if (sprite == _sprite) return;
-    _sprite = std::move(sprite);
+    _sprite = sprite;
     GetScene().MarkVisualChange();
 }
 

@@ -26,7 +26,9 @@ class SpriteDisplay : public Behaviour {
     }
 
     const AssetRef<Sprite>& GetSprite() const { return _sprite; }
-    void SetSprite(AssetRef<Sprite> sprite);
+    // Taken by reference and copied over the one held, so that stepping through frames of equal
+    // path lengths (an animation) reuses the path's storage instead of allocating.
+    void SetSprite(const AssetRef<Sprite>& sprite);
 
     bool FlipX() const { return _flipX; }
     void SetFlipX(bool flip);

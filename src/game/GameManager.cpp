@@ -193,6 +193,20 @@ void GameManager::BackTitle() {
     _CreateNovelsMgr();
 }
 
+void GameManager::RestartSection(int32_t chapterIndex, int32_t sectionIndex) {
+    STAGE_ASSERT(chapterIndex >= 0 && sectionIndex >= 0, "GameManager::RestartSection(",
+                 chapterIndex, ", ", sectionIndex, "): a story position has no negative index");
+    _ClearNovelsMgr();
+    if (chapterIndex == 0 && sectionIndex == 0) {
+        ShowNovelsPanel(false);
+        EnterTitle();
+        return;
+    }
+    if (_isTitle) Transcript::Title(Transcript::TitleState::Left);
+    LeaveTitle();
+    StartRunner(chapterIndex, sectionIndex);
+}
+
 void GameManager::_CreateNovelsMgr() {
     StartRunner(-1, -1);
 }

@@ -60,6 +60,12 @@ public:
     // Deletes the save and returns to the title (the settings stay in memory).
     void BackTitle();
 
+    // Plays a section again from its start, as an author's edit asks (--watch): the current
+    // story scene and the running runner end as they do for Continue, and a new runner starts at
+    // the section, keeping the save record and the settings as they are. Section (0, 0), the
+    // title section, enters the title again.
+    void RestartSection(int32_t chapterIndex, int32_t sectionIndex);
+
     // True while the title accepts Continue and quit.
     bool IsTitle() const { return _isTitle; }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Record.h"
+#include "engine/timeline/TimelinePlayer.h"
 #include "game/SaveConfig.h"
 #include "story/INovelsSet.h"
 
@@ -91,6 +92,29 @@ const Transcript::Field* Transcript::Event::Find(std::string_view key) const {
 Transcript::Transcript(stage::Scene& scene, std::unique_ptr<std::ostream> out, std::string name)
     : _scene(scene), _out(std::move(out)), _name(std::move(name)) {
     _line.reserve(256);
+    WatchTimelines();
+}
+
+void Transcript::WatchTimelines() {
+    // The callbacks find the transcript through the player's scene rather than keep `this`:
+    // players that stop while the scene is torn down report to whatever is still there.
+    stage::TimelineSystem::Observer& watch = stage::TimelineSystem::Of(_scene).Watch;
+    watch.StateChanged = [](const stage::TimelinePlayer& player, stage::TimelineState state,
+                            double time) {
+        Transcript* transcript = Of(player.GetScene());
+        if (!transcript) return;
+        switch (state) {
+            case stage::TimelineState::Playing:
+                return transcript->WriteTimeline(TimelineState::Played, time);
+            case stage::TimelineState::Paused:
+                return transcript->WriteTimeline(TimelineState::Paused, time);
+            case stage::TimelineState::Stopped:
+                return transcript->WriteTimeline(TimelineState::Stopped, time);
+        }
+    };
+    watch.Signal = [](const stage::TimelinePlayer& player, const std::string& signal) {
+        if (Transcript* transcript = Of(player.GetScene())) transcript->WriteSignal(signal);
+    };
 }
 
 Transcript::~Transcript() {
@@ -270,6 +294,40 @@ void Transcript::Command(const INovelsSet& command) {
     if (!Enabled()) return;
     const stage::ClassInfo* type = stage::Records::Dynamic(command).first;
     Command(type ? std::string_view(type->Name) : std::string_view("?"));
+}
+
+void Transcript::MiniGame(MiniGameState state) {
+    Transcript* transcript = Current();
+    if (!transcript) return;
+    const WriteField fields[] = {
+        {"state", state == MiniGameState::Started ? "started" : "ended"},
+    };
+    transcript->Write("minigame", fields);
+}
+
+void Transcript::Timeline(TimelineState state, double at) {
+    if (Transcript* transcript = Current()) transcript->WriteTimeline(state, at);
+}
+
+void Transcript::Signal(std::string_view name) {
+    if (Transcript* transcript = Current()) transcript->WriteSignal(name);
+}
+
+void Transcript::WriteTimeline(TimelineState state, double at) {
+    const char* name = state == TimelineState::Played   ? "played"
+                       : state == TimelineState::Paused ? "paused"
+                                                        : "stopped";
+    NumberText seconds = Seconds(at);
+    const WriteField fields[] = {
+        {"state", name},
+        {"at", seconds.View(), WriteField::Form::Number},
+    };
+    Write("timeline", fields);
+}
+
+void Transcript::WriteSignal(std::string_view name) {
+    const WriteField fields[] = {{"name", name}};
+    Write("signal", fields);
 }
 
 void Transcript::Shot(std::string_view name) {

@@ -26,9 +26,14 @@ struct SaveConfig;
 //     {"frame":200,"time":3.333,"event":"shot","name":"title"}
 //     {"frame":201,"time":3.350,"event":"warning","message":"..."}
 //     {"frame":300,"time":5.000,"event":"quit"}
+//     {"frame":320,"time":5.333,"event":"timeline","state":"played","at":0.000}
+//     {"frame":620,"time":10.333,"event":"signal","name":"Pause"}
 //
+// The timeline events come from every timeline player of the scene: a transcript watches the
+// scene's timeline system (stage::TimelineSystem::Watch) from the moment it is made.
 // Exploration adds `room`, `item` and `explore` events (src/explore/ExploreEvents.h), described
-// in docs/GAME.md, "Transcript events of exploration".
+// in docs/GAME.md, "Transcript events of exploration"; the chase adds
+// `{"event":"minigame","state":"started"|"ended"}` (docs/GAME.md, "The chase").
 //
 // It is a system of the scene, so a test builds its own world with its own transcript. The game
 // reports through the static functions, which write to the transcript of Scene::Current() and
@@ -39,6 +44,8 @@ class Transcript : public stage::System {
 public:
     enum class TitleState { Entered, Left };
     enum class LineKind { Dialog, Black };
+    enum class MiniGameState { Started, Ended };
+    enum class TimelineState { Played, Paused, Stopped };
 
     // --- What the game reports -------------------------------------------------------------
 
@@ -64,6 +71,13 @@ public:
     // a class the field registry does not know). Both the command nodes and the event contents
     // report through it.
     static void Command(const INovelsSet& command);
+    // The chase mini game started, or ended (its finish reached, or stopped before it).
+    static void MiniGame(MiniGameState state);
+    // A timeline player began or went on playing, paused, or stopped, with its playhead `at`
+    // seconds into its timeline.
+    static void Timeline(TimelineState state, double at);
+    // A timeline player emitted the signal of a marker it passed.
+    static void Signal(std::string_view name);
     // A screenshot was written under this name.
     static void Shot(std::string_view name);
     // Something in the run did not do what it was asked to (a scripted tap on a missing object).
@@ -130,6 +144,10 @@ public:
 
 private:
     static Transcript* Current();
+    void WriteTimeline(TimelineState state, double at);
+    void WriteSignal(std::string_view name);
+    // Reports what the scene's timeline players do (TimelineSystem::Watch).
+    void WatchTimelines();
     // After a write or a flush: the first failure is logged and stops the writing.
     void CheckWritten();
 

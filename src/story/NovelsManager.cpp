@@ -5,17 +5,26 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Config.h"
+#include "engine/timeline/BehaviourMethods.h"
+#include "engine/timeline/SignalReceiver.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsSectionData.h"
 
 STAGE_REGISTER(NovelsManager);
+// The runner's own signal receiver calls it by name.
+STAGE_METHOD(NovelsManager, PauseTimeLine);
 
 void NovelsManager::Awake() {
     _instance = this;
-    // FIXME: attach the timeline signal receiver to this object, so that timelines bound to the
-    // runner deliver their signals here; it arrives with the timeline integration.
+    // Timelines whose signal track is bound to this object pause the story's timeline with
+    // PauseSignal. A receiver authored on the object keeps its reactions and gains this one.
+    stage::SignalReceiver* receiver = Object().Get<stage::SignalReceiver>();
+    if (!receiver) receiver = &Object().AddBehaviour<stage::SignalReceiver>();
+    const std::string signal(PauseSignal);
+    if (!receiver->Reactions.contains(signal))
+        receiver->Add(signal, std::make_shared<stage::CallMethodReaction>(this, "PauseTimeLine"));
 }
 
 void NovelsManager::Install(int32_t chapterIndex, int32_t sectionIndex) {
@@ -23,14 +32,14 @@ void NovelsManager::Install(int32_t chapterIndex, int32_t sectionIndex) {
 }
 
 void NovelsManager::PauseTimeLine() {
-    ITimelinePlayer* player = CurrentPlayable.get();
+    stage::TimelinePlayer* player = CurrentPlayable.get();
     if (!player) return;
     IsPlayableOver = true;
     player->Pause();
 }
 
 void NovelsManager::ContineTimeLine() {
-    ITimelinePlayer* player = CurrentPlayable.get();
+    stage::TimelinePlayer* player = CurrentPlayable.get();
     if (!player) return;
     IsPlayableOver = false;
     player->Resume();

@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/data/Record.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/Scheduler.h"
-#include "story/ITimelinePlayer.h"
+#include "engine/timeline/TimelinePlayer.h"
 
 class NovelsConfig;
 
@@ -31,7 +32,9 @@ public:
     bool IsAcceptConfirm = false;
     // The current timeline is paused at a pause signal.
     bool IsPlayableOver = false;
-    stage::Ref<ITimelinePlayer> CurrentPlayable;
+    // The timeline player of the current story scene, or of the last timeline object a command
+    // made.
+    stage::Ref<stage::TimelinePlayer> CurrentPlayable;
     // The dialogue routine a timeline clip started on this runner.
     stage::RoutineHandle TimeLineCoroutine;
     // The text cache handed from node to node; none until playback first sets it.
@@ -42,7 +45,14 @@ public:
     // The main routine. -1 for either index stands for the value in the save record.
     stage::Routine Run(int32_t chapterIndex, int32_t sectionIndex);
 
+    // The signal a timeline's signal track sends to the runner's object to pause the story's
+    // timeline: {"SceneBindings": {"Story": "NovelsManager"}} and a marker {"Signal": "Pause"}.
+    static constexpr std::string_view PauseSignal = "Pause";
+
+    // Marks the current timeline as over and pauses it; nothing without one.
     void PauseTimeLine();
+    // Clears the mark and lets the current timeline play on; a stopped player plays from the
+    // start. Nothing without one.
     void ContineTimeLine();
 
     STAGE_RECORD(NovelsManager) {

@@ -1,21 +1,33 @@
 #include "story/StoryLint.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/data/Config.h"
+#include "engine/data/Enum.h"
 #include "engine/data/Lint.h"
 #include "engine/data/ResourcePath.h"
 #include "game/GlobalConfig.h"
+#include "story/MiniGameCommands.h"
 #include "story/NovelsCheck.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsContent.h"
 #include "story/NovelsNodeData.h"
 #include "story/SceneCommands.h"
 #include "story/StoryCommands.h"
+#include "story/TimelineCommands.h"
 
 namespace Novels {
 
 namespace {
+
+std::string_view ExpressionName(EExpressionType expression) {
+    const stage::EnumEntry* entry =
+        stage::EnumInfoOf<EExpressionType>().Find(static_cast<int64_t>(expression));
+    return entry ? entry->Name : std::string_view("an expression of no name");
+}
 
 // The global configuration as this lint read it (maybe partly), or none.
 const GlobalConfig* LintedGlobalConfig(const stage::LintRun& run) {
@@ -170,6 +182,41 @@ void CheckStoryEnd(stage::LintRun& run, const NovelsConfig& config,
               "player would be left on a still screen");
 }
 
+// The expressions a character has pictures for, in the order of its sprites, each once.
+std::string ExpressionsOf(const GlobalConfig::NovelsCharaData& chara) {
+    std::vector<EExpressionType> seen;
+    std::string names;
+    for (const auto& sprite : chara.Sprites) {
+        if (std::find(seen.begin(), seen.end(), sprite.Express) != seen.end()) continue;
+        seen.push_back(sprite.Express);
+        if (!names.empty()) names += ", ";
+        names += ExpressionName(sprite.Express);
+    }
+    return names;
+}
+
+// At play, a line whose speaker has no picture for its expression logs only the character and the
+// expression's number, and shows the character's first picture instead; lint names both and what
+// the author can choose from. A character with no picture at all is not this line's mistake.
+void CheckPortraitExpression(const DialogueContent& line, stage::LintReport& report) {
+    const GlobalConfig* config = LintedGlobalConfig(report.Run());
+    if (!config || line.ShowStr.empty()) return;
+    auto placement = config->CharaMap.find(line.ShowStr);
+    if (placement == config->CharaMap.end()) return;  // reported as an unknown placement
+    const std::string& key = placement->second.CharaKey;
+    auto chara = std::find_if(config->NovelsCharas.begin(), config->NovelsCharas.end(),
+                              [&](const auto& entry) { return entry.Key == key; });
+    if (chara == config->NovelsCharas.end() || chara->Sprites.empty()) return;
+    bool pictured =
+        std::any_of(chara->Sprites.begin(), chara->Sprites.end(),
+                    [&](const auto& sprite) { return sprite.Express == line.Expression; });
+    if (pictured) return;
+    report.Error("Expression",
+                 stage::Str("the character \"", key, "\" (placement \"", line.ShowStr,
+                            "\") has no picture for the expression ",
+                            ExpressionName(line.Expression), "; it has ", ExpressionsOf(*chara)));
+}
+
 }  // namespace
 
 void RegisterStoryLintChecks() {
@@ -182,6 +229,7 @@ void RegisterStoryLintChecks() {
                 report.Error("ShowStr", stage::Str("no portrait placement \"", line.ShowStr,
                                                    "\" in GlobalConfig.CharaMap"));
             });
+        stage::Lint::AddRecordCheck<DialogueContent>(CheckPortraitExpression);
         stage::Lint::AddRecordCheck<EventContent>(
             [](const EventContent& event, stage::LintReport& report) {
                 const GlobalConfig* config = LintedGlobalConfig(report.Run());
@@ -214,6 +262,8 @@ void RegisterStoryLintChecks() {
             }
         });
         RegisterSceneLintChecks();
+        RegisterMiniGameLintChecks();
+        RegisterTimelineCommandLintChecks();
         stage::Lint::AddCheck([](stage::LintRun& run) {
             RequireConfig(run, GlobalConfig::Path, "GlobalConfig");
             RequireConfig(run, NovelsConfig::Path, "NovelsConfig");

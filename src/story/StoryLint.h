@@ -7,6 +7,7 @@ namespace Novels {
 //   NovelsSectionData;
 // - every dialogue line's ShowStr names an entry of GlobalConfig.CharaMap, and every event
 //   content names an entry of GlobalConfig.EventMap;
+// - every dialogue line's Expression is one its speaker has a picture for;
 // - every portrait placement of GlobalConfig.CharaMap names a character of NovelsCharas;
 // - the two configurations the game starts from are there.
 void RegisterStoryLintChecks();

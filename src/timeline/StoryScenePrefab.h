@@ -7,8 +7,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Record.h"
+#include "engine/timeline/TimelinePlayer.h"
 #include "explore/PlaySpriteAnimation.h"
-#include "story/ITimelinePlayer.h"
 
 // The behaviour on the root of every story scene template ("EventScene/Scene_" + id): the
 // characters of the scene by key, and the timeline player that plays the scene. The scene-loading
@@ -24,8 +24,8 @@ public:
     // Character key to the sprite frame animation of that character in the scene:
     // {"Mira": {"$ref": "Stage/Mira", "type": "PlaySpriteAnimation"}}.
     std::map<std::string, stage::Ref<PlaySpriteAnimation>> CharaMap;
-    // The scene's timeline player.
-    stage::Ref<ITimelinePlayer> Director;
+    // The scene's timeline player: {"$ref": "Timeline", "type": "TimelinePlayer"}.
+    stage::Ref<stage::TimelinePlayer> Director;
 
     STAGE_RECORD(StoryScenePrefab) {
         STAGE_ABOUT("the root of a story scene template: its characters and its timeline player");

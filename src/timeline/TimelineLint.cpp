@@ -20,6 +20,7 @@
 #include "engine/timeline/TimelinePlayer.h"
 #include "explore/ExploreLint.h"
 #include "explore/PlaySpriteAnimation.h"
+#include "story/NovelsManager.h"
 #include "timeline/StoryScenePrefab.h"
 
 namespace TimelineLint {
@@ -29,13 +30,11 @@ namespace {
 // The story runner's object, which the game creates and a player finds by name when it starts.
 constexpr std::string_view kRunnerObject = "NovelsManager";
 // The one signal the runner's own receiver reacts to: it pauses the timeline for the story.
-constexpr std::string_view kRunnerSignal = "Pause";
+constexpr std::string_view kRunnerSignal = NovelsManager::PauseSignal;
 
-// FIXME: the scene's player is still held through the story's interface here; once Director is
-// a stage::Ref<stage::TimelinePlayer> this reads it directly. Either way: the behaviour the
-// Director points at, or null.
+// The player the scene's Director points at, or null.
 stage::Behaviour* DirectorOf(const StoryScenePrefab& scene) {
-    return dynamic_cast<stage::Behaviour*>(scene.Director.get());
+    return scene.Director.get();
 }
 
 // `object`'s path from the template's root, the root's name first: "Scene_Lamp/Stage/Hero".

@@ -36,10 +36,30 @@ TEST(CommandLineTest, ReadsTheHeadlessRunOptions) {
     EXPECT_EQ(story.StartChapter, 1);
     EXPECT_EQ(story.StartSection, 2);
 
+    CommandLine aids;
+    EXPECT_FALSE(Parse({"--debug", "--scene", "EventScene/Scene_Cottage"}, aids));
+    EXPECT_TRUE(aids.Debug);
+    EXPECT_EQ(aids.ScenePath, "EventScene/Scene_Cottage");
+
     CommandLine defaults;
     EXPECT_FALSE(Parse({}, defaults));
     EXPECT_EQ(defaults.Width, 1920);
     EXPECT_EQ(defaults.Height, 1080);
+    EXPECT_FALSE(defaults.Debug);
+    EXPECT_TRUE(defaults.ScenePath.empty());
+    EXPECT_FALSE(defaults.Strict);
+
+    // An author's checks: a strict run recorded, and a recording replayed into a transcript.
+    CommandLine recorded;
+    EXPECT_FALSE(Parse({"--strict", "--record", "/tmp/run/session.jsonl"}, recorded));
+    EXPECT_TRUE(recorded.Strict);
+    EXPECT_EQ(recorded.RecordPath, "/tmp/run/session.jsonl");
+    CommandLine replayed;
+    EXPECT_FALSE(Parse({"--replay", "CMakeLists.txt", "--transcript", "/tmp/run/again.jsonl",
+                        "--max-frames", "60"},
+                       replayed));
+    EXPECT_EQ(replayed.ReplayPath, "CMakeLists.txt");
+    EXPECT_EQ(replayed.MaxFrames, 60);
 }
 
 // Each mistake is refused before anything runs, naming the option and what it takes, in
@@ -68,6 +88,8 @@ TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
         {{"--input", ""}, "--input: expected a path, got an empty one"},
         {{"--save", ""}, "--save: expected a path, got an empty one"},
         {{"--transcript", ""}, "--transcript: expected a path"},
+        {{"--scene", ""}, "--scene: expected a path, got an empty one"},
+        {{"--scene", "EventScene/Scene_Cottage", "--start", "1", "0"}, "--start excludes --scene"},
         {{"--shots", ""}, "--shots: expected a path"},
         {{"--content", ""}, "--content: expected a path"},
         {{"lint", ""}, "DIR: expected a path"},
@@ -84,6 +106,17 @@ TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
         {{"--start", "-3", "0"}, "--start: expected a chapter and a section index"},
         {{"--start", "0", "2147483648"}, "--start"},
         {{"--start", "one", "two"}, "--start"},
+        {{"--record", ""}, "--record: expected a path"},
+        {{"--replay", ""}, "--replay: expected a path"},
+        {{"--replay", "no/such/session.jsonl"}, "--replay"},
+        // A replay is set up by its recording and played by it.
+        {{"--replay", "CMakeLists.txt", "--input", "CMakeLists.txt"},
+         "--input cannot go with --replay"},
+        {{"--replay", "CMakeLists.txt", "--record", "again.jsonl"},
+         "--record cannot go with --replay"},
+        {{"--replay", "CMakeLists.txt", "--seed", "3"}, "--seed cannot go with --replay"},
+        {{"--replay", "CMakeLists.txt", "--start", "1", "0"}, "--start cannot go with --replay"},
+        {{"--replay", "CMakeLists.txt", "--save", "other.db"}, "--save cannot go with --replay"},
     };
     for (const Case& c : cases) {
         CommandLine options;
@@ -164,7 +197,8 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
     for (const char* option : {"--headless", "--max-frames", "--fixed-dt", "--seed", "--save",
-                               "--size", "--shots", "--transcript", "--start", "after EVENT"})
+                               "--size", "--shots", "--transcript", "--start", "--debug", "--scene",
+                               "after EVENT", "--strict", "--record", "--replay"})
         EXPECT_NE(printed.find(option), std::string::npos) << option;
 }
 

@@ -1,11 +1,7 @@
 // Whole runs of the novels program on bad input and failing output: the exit status and the
 // message a person sees, and what the run leaves behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,66 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TempFolder.h"
+#include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "tests/app/ProgramRun.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-struct Outcome {
-    int Status = -1;  // the exit status, or 128 + the signal that ended it, as a shell shows it
-    std::string Errors;
-};
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the program with `args`, in this process's environment with `variables` (NAME=VALUE)
-// set on top, and waits for it to end.
-Outcome RunNovels(const std::vector<std::string>& args, const std::vector<std::string>& variables,
-                  const std::filesystem::path& errorsFile) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view text = *entry;
-        bool overridden = false;
-        for (const std::string& variable : variables)
-            overridden |= text.substr(0, text.find('=') + 1) ==
-                          std::string_view(variable).substr(0, variable.find('=') + 1);
-        if (!overridden) environment.emplace_back(text);
-    }
-    environment.insert(environment.end(), variables.begin(), variables.end());
-
-    std::vector<char*> argv{const_cast<char*>(NOVELS_EXECUTABLE)};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errorsFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    Outcome outcome;
-    const int spawned =
-        posix_spawn(&child, NOVELS_EXECUTABLE, &files, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return outcome;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.Errors = ReadFile(errorsFile);
-    return outcome;
-}
+using apptest::Outcome;
+using apptest::ReadFile;
+using apptest::RunNovels;
 
 class MainTest : public testing::Test {
 protected:
@@ -89,6 +35,21 @@ protected:
         };
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
+    }
+
+    // A copy of the game's content in the test's folder, with `from` replaced by `to` in `file`
+    // (found once); returns its root.
+    std::filesystem::path ContentWith(const char* file, std::string_view from,
+                                      std::string_view to) {
+        const std::filesystem::path root = folder / "content";
+        std::filesystem::remove_all(root);
+        std::filesystem::copy(NOVELS_CONTENT, root, std::filesystem::copy_options::recursive);
+        std::string text = ReadFile(root / file);
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << file << " no longer holds " << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        std::ofstream(root / file, std::ios::binary | std::ios::trunc) << text;
+        return root;
     }
 
     testsupport::TempFolder folder{"novels-main"};
@@ -115,6 +76,8 @@ TEST_F(MainTest, BadInputIsRefusedWithStatusTwoBeforeTheRun) {
         {{"--headless", "--input", "/dev/zero"}, "/dev/zero: the input script is not a regular"},
         {{"--headless", "--input", fifo.string()}, "the input script is not a regular file"},
         {{"--headless", "--input", binary.string()}, "binary.txt:2: a zero byte at column 5"},
+        {{"--headless", "--scene", "EventScene/Scene_Nowhere"},
+         "--scene: \"EventScene/Scene_Nowhere\" loads no scene template"},
     };
     for (const Case& c : cases) {
         Outcome run = RunNovels(c.args, {"HOME=" + home.string(), "XDG_DATA_HOME=" + data.string()},
@@ -182,6 +145,147 @@ TEST_F(MainTest, AStopSignalAtStartOrDuringTeardownEndsTheRunWithStatusZero) {
         EXPECT_EQ(run.Status, 0) << c.raise << "\n" << run.Errors;
         const std::string lines = ReadFile(transcript);
         EXPECT_TRUE(lines.ends_with(std::string(c.lastLine) + "\n")) << c.raise << "\n" << lines;
+    }
+}
+
+// An author's build check: a strict run that logged an error fails at its end (status 1) and
+// lists each distinct error once with its count; a clean one, and any run that is not strict,
+// exits 0. Each run plays the story by itself to its end.
+TEST_F(MainTest, AStrictRunFailsWhenItLoggedAnErrorAndSaysEachOnce) {
+    struct Case {
+        const char* file;  // changed in a copy of the game's content, or none: the content itself
+        const char* from;
+        const char* to;
+        bool strict;
+        int status;
+        const char* reported;  // the one line of the report that names the error
+    };
+    const Case cases[] = {
+        {nullptr, "", "", true, 0, nullptr},
+        // Mira has no picture for Shy: every refresh of her portrait logs it.
+        {"Story/Ch0/Prologue.json", R"("Expression": "surprised",)", R"("Expression": "Shy",)",
+         true, 1, "x [error] Mira找不到表情：6\n"},
+        {"Story/Ch0/Prologue.json", R"("Expression": "surprised",)", R"("Expression": "Shy",)",
+         false, 0, nullptr},
+        // A misspelt section path: the section is skipped.
+        {"Config/NovelsConfig.json", R"("Story/Ch1/Keeper")", R"("Story/Ch1/Keepr")", true, 1,
+         "1x [error] Story chapter 1, section 1: \"Story/Ch1/Keepr\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--max-frames", "100000", "--save",
+                                         (folder / "strict.db").string()};
+        if (c.file)
+            args.insert(args.end(), {"--content", ContentWith(c.file, c.from, c.to).string()});
+        if (c.strict) args.push_back("--strict");
+        std::filesystem::remove(folder / "strict.db");
+        Outcome run = RunNovels(args, {"TMPDIR=" + folder.Path().string()}, folder / "errors.txt");
+        const std::string label = std::string(c.file ? c.file : "the content") +
+                                  (c.strict ? " strict" : "") + "\n" + run.Errors;
+        EXPECT_EQ(run.Status, c.status) << label;
+        const size_t report = run.Errors.find("novels: --strict: the run logged ");
+        if (!c.reported) {
+            EXPECT_EQ(report, std::string::npos) << label;
+            continue;
+        }
+        ASSERT_NE(report, std::string::npos) << label;
+        const std::string listed = run.Errors.substr(report);
+        const size_t first = listed.find(c.reported);
+        EXPECT_NE(first, std::string::npos) << label;
+        EXPECT_EQ(listed.find(c.reported, first + 1), std::string::npos) << label;
+    }
+}
+
+// A start past the story would play nothing: it is refused as any bad option is, saying what
+// the story has.
+TEST_F(MainTest, AStartPastTheStoryIsRefusedSayingWhatTheStoryHas) {
+    // The story's shape is the shipped configuration's, so that the story can grow.
+    std::ifstream configFile(std::filesystem::path(NOVELS_CONTENT) / "Config/NovelsConfig.json");
+    const nlohmann::json config = nlohmann::json::parse(configFile);
+    const auto& chapters = config.at("Chapters");
+    std::string outline = std::to_string(chapters.size()) + " chapters: ";
+    for (size_t i = 0; i < chapters.size(); ++i)
+        outline += (i ? ", chapter " : "chapter ") + std::to_string(i) + " with " +
+                   std::to_string(chapters[i].at("SectionNodes").size()) + " sections";
+    const std::string past = std::to_string(chapters.size());
+    const std::string last = std::to_string(chapters.size() - 1);
+    const std::string sections = std::to_string(chapters.back().at("SectionNodes").size());
+    const std::string lastSection = std::to_string(chapters.back().at("SectionNodes").size() - 1);
+    struct Case {
+        std::string chapter;
+        std::string section;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"9", "0", 2, "--start 9 0: the story has no chapter 9; it has " + outline},
+        {past, "0", 2,
+         "--start " + past + " 0: the story has no chapter " + past + "; it has " + outline},
+        {last, sections, 2,
+         "--start " + last + " " + sections + ": chapter " + last + " has no section " + sections +
+             "; the story has " + outline},
+        {last, lastSection, 0, ""},
+    };
+    for (const Case& c : cases) {
+        Outcome run = RunNovels(ScriptedRun({"--start", c.chapter, c.section, "--input",
+                                             Write("quit.txt", "1 quit\n").string()}),
+                                {}, folder / "errors.txt");
+        EXPECT_EQ(run.Status, c.status) << c.chapter << " " << c.section << "\n" << run.Errors;
+        if (!c.says.empty()) {
+            EXPECT_NE(run.Errors.find(c.says), std::string::npos) << run.Errors;
+        }
+    }
+}
+
+// What --replay cannot play is refused before anything runs, with status 2: a file that is not a
+// recording, one of another version, a line that does not read (by its number). A recording
+// whose last line was cut off (the recorded run died) plays the frames it holds and says so.
+TEST_F(MainTest, ARecordingThatCannotBeReplayedIsRefusedWithStatusTwo) {
+    const std::string header =
+        R"({"recording":"novels","version":1,"size":[320,180],"seed":1,"store":{}})"
+        "\n";
+    struct Case {
+        std::string text;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", 2, "session.jsonl is not a recording of novels: it is empty"},
+        {R"({"frame":1,"time":0.000,"event":"title","state":"entered"})"
+         "\n",
+         2, "session.jsonl is not a recording of novels: its first line should be"},
+        {"PNG\x89\n", 2, "is not a recording of novels"},
+        {R"({"recording":"novels","version":2,"size":[320,180],"seed":1})"
+         "\n",
+         2, "session.jsonl is a recording of version 2; this novels replays version 1"},
+        {R"({"recording":"novels","version":1,"size":[0,180],"seed":1})"
+         "\n",
+         2, "session.jsonl:1: \"size\" is not [WIDTH, HEIGHT] in pixels"},
+        {header + R"({"dt":-1,"real":0})"
+                  "\n",
+         2, "session.jsonl:2: \"dt\" is not a number of seconds, 0 or more"},
+        {header + R"({"dt":0.02,"real":0.02,"input":[["wave",1,2]]})"
+                  "\n",
+         2, "session.jsonl:2: \"wave\" is no input event"},
+        {header + R"({"dt":0.02,"real":0.02,"input":[["key-down","NoSuchKey"]]})"
+                  "\n",
+         2, "session.jsonl:2: \"key-down\": \"NoSuchKey\" is no key"},
+        {header + R"({"end":3})"
+                  "\n",
+         2, "session.jsonl:2: the end line counts 3 frames, the file holds 0"},
+        {header + R"({"dt":0.02,"real":0.02})"
+                  "\n"
+                  R"({"dt":0.0)",
+         0,
+         "session.jsonl has no end line: the recorded run stopped before it could end; its 1 "
+         "frames are replayed"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path recording = Write("session.jsonl", c.text);
+        Outcome run = RunNovels(
+            {"--replay", recording.string(), "--transcript", (folder / "replay.jsonl").string()},
+            {"TMPDIR=" + folder.Path().string()}, folder / "errors.txt");
+        EXPECT_EQ(run.Status, c.status) << c.text << "\n" << run.Errors;
+        EXPECT_NE(run.Errors.find(c.says), std::string::npos) << run.Errors;
     }
 }
 

@@ -63,7 +63,7 @@ TEST_F(SceneCommandsTest, LoadSceneBlacksOutAtOnceAndReplacesTheCurrentScene) {
     EXPECT_EQ(game->CurrentScene->Object().Name(), "Scene_Test");
     EXPECT_NE(SceneSwitchManager::Instance(), nullptr);
     EXPECT_NE(CharacterControl::Instance(), nullptr);
-    EXPECT_FALSE(Runner().CurrentPlayable) << "the scene has no timeline player yet";
+    EXPECT_FALSE(Runner().CurrentPlayable) << "a scene without a timeline player hands none over";
 
     stage::Ref<StoryScenePrefab> first = game->CurrentScene;
     FramesUntilDone(Run(load));

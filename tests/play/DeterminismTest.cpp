@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 // transcript's events do. Then: run this test, read the new transcript at the path its failure
 // names, and once it plays as the story should, put the hash that the failure prints here. A
 // change of the hash that nobody meant is a fault: the game no longer plays the same way.
-constexpr uint64_t kTranscriptHash = 0x538ddda6fd716551;
+constexpr uint64_t kTranscriptHash = 0xc894321e11618e13;
 
-// Far more frames than the script needs (about 15,000): a stuck story ends the run, not the test.
+// Far more frames than the script needs (about 18,000): a stuck story ends the run, not the test.
 constexpr const char* kMaxFrames = "40000";
 
 // 64-bit FNV-1a: enough to tell two transcripts apart, and short enough to keep in a test.
@@ -70,6 +70,8 @@ Playthrough Play(const testsupport::TempFolder& folder, const fs::path& content)
     Playthrough run;
     run.TranscriptFile = folder / "transcript.jsonl";
     const fs::path errors = folder / "stderr.txt";
+    // Strict: an error logged on the way fails the run, even when the transcript comes out the
+    // same.
     const std::vector<std::string> arguments = {
         NOVELS_BINARY,  "--headless",
         "--content",    content.string(),
@@ -79,6 +81,7 @@ Playthrough Play(const testsupport::TempFolder& folder, const fs::path& content)
         "--fixed-dt",   "0.0166",
         "--seed",       "1",
         "--max-frames", kMaxFrames,
+        "--strict",
     };
     std::vector<char*> argv;
     for (const std::string& argument : arguments)

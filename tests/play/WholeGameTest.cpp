@@ -297,7 +297,7 @@ TEST_F(WholeGameTest, AStartTappedTwiceDuringTheFadeDoesNotLeaveTheTitleTheStory
     const bool returned = session.RunUntil([&] { return session.Count("title entered") == 2; });
     ASSERT_TRUE(returned) << session.Written();
     const size_t back = session.Find("title entered", session.Find("title entered") + 1);
-    ASSERT_LT(session.Find("section 1 3"), back) << "the story ended before its last section";
+    ASSERT_LT(session.Find("section 1 4"), back) << "the story ended before its last section";
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].Shown);
     EXPECT_EQ(seen[0].Alpha, 1);

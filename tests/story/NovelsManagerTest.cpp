@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
+#include "engine/timeline/SignalReceiver.h"
+#include "engine/timeline/Timeline.h"
+#include "engine/timeline/TimelinePlayer.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
 #include "story/NovelsSectionData.h"
@@ -67,14 +70,28 @@ std::shared_ptr<NovelsConfig> Story(std::vector<std::vector<std::string>> chapte
     return config;
 }
 
-class FakePlayer : public stage::Behaviour, public ITimelinePlayer {
-    STAGE_BEHAVIOUR(FakePlayer, stage::Behaviour)
+// A timeline of 4 s whose track "Story" sends "Pause" at `pauseAt`, played by a player on its own
+// object that binds that track to the runner's object by name, as story scenes do.
+stage::TimelinePlayer& PausingPlayer(stage::Scene& scene, float pauseAt) {
+    auto timeline = std::make_shared<stage::Timeline>();
+    timeline->Duration = 4;
+    auto track = std::make_shared<stage::SignalTrack>();
+    track->Name = "Story";
+    stage::SignalMarker marker;
+    marker.Time = pauseAt;
+    marker.Signal = std::string(NovelsManager::PauseSignal);
+    track->Markers.push_back(marker);
+    timeline->Tracks.push_back(track);
 
-public:
-    int Pauses = 0, Resumes = 0;
-    void Pause() override { ++Pauses; }
-    void Resume() override { ++Resumes; }
-};
+    stage::SceneObject& host = scene.CreateObject("Timeline");
+    host.SetActive(false);
+    auto& player = host.AddBehaviour<stage::TimelinePlayer>();
+    player.Asset = stage::AssetRef<stage::Timeline>(timeline);
+    player.PlayOnAwake = false;
+    player.SceneBindings["Story"] = "NovelsManager";
+    host.SetActive(true);
+    return player;
+}
 
 class NovelsManagerTest : public gametest::SaveFixture {
 protected:
@@ -265,25 +282,56 @@ TEST_F(NovelsManagerTest, TheNewestRunnerIsTheInstanceWhileItLives) {
     EXPECT_EQ(NovelsManager::Instance(), nullptr);
 }
 
-TEST_F(NovelsManagerTest, TimelinePauseAndContinueNeedAPlayer) {
+TEST_F(NovelsManagerTest, TimelinePauseAndContinueDriveTheCurrentPlayer) {
     NovelsManager& runner = Runner();
     runner.PauseTimeLine();
-    EXPECT_FALSE(runner.IsPlayableOver);
+    runner.ContineTimeLine();
+    EXPECT_FALSE(runner.IsPlayableOver) << "nothing without a player";
 
-    FakePlayer& player = scene.CreateObject("Timeline").AddBehaviour<FakePlayer>();
-    runner.CurrentPlayable = stage::Ref<ITimelinePlayer>(&player);
+    stage::TimelinePlayer& player = PausingPlayer(scene, 3);
+    runner.CurrentPlayable = &player;
+    runner.ContineTimeLine();
+    EXPECT_EQ(player.State(), stage::TimelineState::Playing) << "a stopped player plays";
+    for (int i = 0; i < 4; ++i)
+        scene.Frame(0.25);
     runner.PauseTimeLine();
     EXPECT_TRUE(runner.IsPlayableOver);
-    EXPECT_EQ(player.Pauses, 1);
+    EXPECT_EQ(player.State(), stage::TimelineState::Paused);
+    scene.Frame(0.25);
+    EXPECT_DOUBLE_EQ(player.Time(), 1);
     runner.ContineTimeLine();
     EXPECT_FALSE(runner.IsPlayableOver);
-    EXPECT_EQ(player.Resumes, 1);
+    scene.Frame(0.25);
+    EXPECT_DOUBLE_EQ(player.Time(), 1.25) << "it plays on from where it was paused";
 
     // A destroyed player reads as none.
     runner.IsPlayableOver = true;
     scene.Destroy(player.Object());
     runner.ContineTimeLine();
     EXPECT_TRUE(runner.IsPlayableOver);
+}
+
+TEST_F(NovelsManagerTest, APauseSignalToTheRunnersObjectPausesTheStorysTimeline) {
+    NovelsManager& runner = Runner();
+    stage::TimelinePlayer& player = PausingPlayer(scene, 1);
+    runner.CurrentPlayable = &player;
+    runner.ContineTimeLine();
+    for (int i = 0; i < 8 && !runner.IsPlayableOver; ++i)
+        scene.Frame(0.25);
+    EXPECT_TRUE(runner.IsPlayableOver);
+    EXPECT_EQ(player.State(), stage::TimelineState::Paused);
+    EXPECT_DOUBLE_EQ(player.Time(), 1) << "held at the marker";
+
+    // A receiver authored on the runner's object keeps its reactions and gains the pause.
+    stage::SceneObject& other = scene.CreateObject("Other");
+    other.SetActive(false);
+    auto& authored = other.AddBehaviour<stage::SignalReceiver>();
+    authored.Add("Wave", std::make_shared<stage::CallMethodReaction>());
+    other.AddBehaviour<NovelsManager>();
+    other.SetActive(true);
+    EXPECT_EQ(authored.Reactions.size(), 2u);
+    EXPECT_EQ(authored.Reactions.count(std::string(NovelsManager::PauseSignal)), 1u);
+    EXPECT_THAT(Logged(), testing::IsEmpty());
 }
 
 }  // namespace

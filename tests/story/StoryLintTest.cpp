@@ -1,6 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "engine/data/Lint.h"
 #include "story/StoryLint.h"
 #include "tests/support/TempFolder.h"
@@ -83,6 +90,70 @@ TEST_F(StoryLintTest, TheGamesStoryLintsClean) {
             error.starts_with("content/Story/"))
             story.push_back(error);
     EXPECT_THAT(story, testing::IsEmpty());
+}
+
+// Mistakes an author makes in the real story, each in a copy of the game's content holding that
+// one mistake: lint reports it in its file, at its place, and nothing else changes.
+TEST_F(StoryLintTest, AMistakeInACopyOfTheGamesContentIsReportedWhereItIs) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* File;
+        const char* From;  // the text of the real file, found once, replaced by To
+        const char* To;
+        std::vector<std::string> Reported;
+    };
+    const Case cases[] = {
+        // The enumeration has Shy, Mira has no picture for it: at play the line would show
+        // her first picture with only "Mira找不到表情：6" in the log.
+        {"Story/Ch0/Prologue.json",
+         R"("Expression": "surprised",
+         "Str": "Kai? You still run the ferry?")",
+         R"("Expression": "Shy",
+         "Str": "Kai? You still run the ferry?")",
+         {"Story/Ch0/Prologue.json at /EventNodes/1/Contents/6/Expression: the character "
+          "\"Mira\" (placement \"Mira_Left\") has no picture for the expression Shy; it has "
+          "Normal, Happy, Sad, Angry, surprised"}},
+        // A character's picture marked with another expression: the line that asks for the
+        // one now missing is named, in its own file, and the list says each expression once.
+        {"Config/GlobalConfig.json",
+         R"("Express": "Angry", "Sprite": "Chara/Tomo/Tomo_Angry")",
+         R"("Express": "Sad", "Sprite": "Chara/Tomo/Tomo_Angry")",
+         {"Story/Ch1/Keeper.json at /EventNodes/1/Contents/1/Expression: the character "
+          "\"Tomo\" (placement \"Tomo_Center\") has no picture for the expression Angry; it "
+          "has Normal, Happy, Sad, surprised"}},
+    };
+
+    const auto lintCopy = [&](const Case* change) {
+        testsupport::TempFolder copy{"novels-lint-copy"};
+        fs::copy("content", copy.Path(), fs::copy_options::recursive);
+        if (change) {
+            const fs::path file = copy / change->File;
+            std::ifstream in(file, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            std::string content = text.str();
+            const size_t at = content.find(change->From);
+            EXPECT_NE(at, std::string::npos) << change->File << " no longer holds " << change->From;
+            EXPECT_EQ(content.find(change->From, at + 1), std::string::npos)
+                << change->File << " holds " << change->From << " more than once";
+            if (at != std::string::npos)
+                content.replace(at, std::string(change->From).size(), change->To);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+        }
+        const std::string root = copy.Path().string() + "/";
+        std::vector<std::string> errors;
+        for (std::string error : Lint(copy.Path().string()))
+            errors.push_back(error.starts_with(root) ? error.substr(root.size()) : error);
+        return errors;
+    };
+
+    const std::vector<std::string> clean = lintCopy(nullptr);
+    for (const Case& c : cases) {
+        std::vector<std::string> added;
+        for (const std::string& error : lintCopy(&c))
+            if (std::find(clean.begin(), clean.end(), error) == clean.end()) added.push_back(error);
+        EXPECT_THAT(added, testing::UnorderedElementsAreArray(c.Reported)) << c.File;
+    }
 }
 
 TEST_F(StoryLintTest, TheConfigurationsTheGameStartsFromMustBeThere) {

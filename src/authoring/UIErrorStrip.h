@@ -1,0 +1,90 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/Record.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+// The author's strip of errors (with --watch or --debug, never in a player's run): each error
+// logged during play (ErrorFeed), with its message, stays in a strip along the top of the screen
+// until the author taps it away. The oldest come first, since the first error is usually the
+// cause of the next; the rows show as many as they are, and a last line counts the rest. It sits
+// last in the UI root's canvas ("Prefabs/UI/UIErrorStrip"), above everything else, and its rows
+// carry the input-blocking marker, so a tap that dismisses an error confirms nothing beneath.
+class UIErrorStrip : public stage::Behaviour {
+    STAGE_BEHAVIOUR(UIErrorStrip, stage::Behaviour)
+
+public:
+    static constexpr std::string_view TemplatePath = "Prefabs/UI/UIErrorStrip";
+
+    // Shown while there are errors; its rect is the width the rows take, from its top.
+    stage::Ref<stage::SceneObject> Content;
+    // The rows, top first, each a button whose tap dismisses the error it shows, and the text
+    // of each (as many texts as rows).
+    std::vector<stage::Ref<stage::Button>> Rows;
+    std::vector<stage::Ref<stage::Text>> Texts;
+    // Under the rows: how many more errors wait.
+    stage::Ref<stage::Text> Text_More;
+    // Reference units above and below a row's text, and between two rows.
+    float Padding = 14;
+    float Gap = 8;
+    // A row is at least as tall as its icon with the padding.
+    float MinHeight = 84;
+    // A message longer than this many characters is cut, ending in "...".
+    int MaxCharacters = 300;
+    // Below this width of the screen in reference units (a phone held upright), the strip
+    // leaves the top row to the settings button and spans the screen's width under it, and
+    // messages are cut at NarrowMaxCharacters.
+    float NarrowWidth = 900;
+    int NarrowMaxCharacters = 160;
+    // Where Content sits (its anchored position and size delta) on a wide and a narrow screen.
+    stage::Vec2 WidePosition{-84, -40};
+    stage::Vec2 WideSizeDelta{-232, 700};
+    stage::Vec2 NarrowPosition{0, -150};
+    stage::Vec2 NarrowSizeDelta{-32, 700};
+
+    // The errors not dismissed yet, oldest first.
+    const std::vector<std::string>& Errors() const { return _errors; }
+    // Dismisses the error shown in row `row` (what a tap on it does).
+    void Dismiss(size_t row);
+
+    STAGE_RECORD(UIErrorStrip) {
+        STAGE_FIELD(Content);
+        STAGE_FIELD(Rows);
+        STAGE_FIELD(Texts);
+        STAGE_FIELD(Text_More);
+        STAGE_FIELD(Padding);
+        STAGE_FIELD(Gap);
+        STAGE_FIELD(MinHeight);
+        STAGE_FIELD(MaxCharacters);
+        STAGE_FIELD(NarrowWidth);
+        STAGE_FIELD(NarrowMaxCharacters);
+        STAGE_FIELD(WidePosition);
+        STAGE_FIELD(WideSizeDelta);
+        STAGE_FIELD(NarrowPosition);
+        STAGE_FIELD(NarrowSizeDelta);
+    }
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    // Shows the first errors in the rows and the count of the rest.
+    void Refresh();
+    // Whether the screen is narrow, by the width of the strip's own rect (the canvas).
+    bool Narrow() const;
+    // Stacks the rows shown, each as tall as its text, when the texts or the width changed.
+    void Fit();
+
+    std::vector<std::string> _errors;
+    bool _changed = false;
+    float _fittedWidth = -1;
+    std::optional<bool> _narrow;
+};

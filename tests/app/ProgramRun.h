@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Whole runs of a program, for the tests that run the game itself.
+namespace apptest {
+
+struct Outcome {
+    int Status = -1;  // the exit status, or 128 + the signal that ended it, as a shell shows it
+    std::string Errors;
+};
+
+std::string ReadFile(const std::filesystem::path& file);
+
+// Runs `program` (a path, or a name found on PATH) with `args`, in this process's environment
+// with `variables` (NAME=VALUE) set on top, its stdout thrown away and its stderr written to
+// `errorsFile`, and waits for it to end.
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& variables,
+                   const std::filesystem::path& errorsFile);
+
+// The same for the novels program of this build.
+Outcome RunNovels(const std::vector<std::string>& args, const std::vector<std::string>& variables,
+                  const std::filesystem::path& errorsFile);
+
+}  // namespace apptest
