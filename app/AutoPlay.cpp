@@ -136,11 +136,11 @@ void AutoPlay::Confirm(stage::Input& input, stage::Scene& scene) {
     UIConfirmBlock* catcher = scene.FindBehaviour<UIConfirmBlock>();
     stage::EventSystem* events = stage::EventSystem::Current(scene);
     if (catcher && events) {
-        const stage::Vec2 screen = stage::Renderer::ScreenSizeOf(scene);
+        const stage::Rect view = stage::Renderer::ViewRectOf(scene);
         constexpr stage::Vec2 kFractions[] = {
             {0.5f, 0.5f}, {0.5f, 0.85f}, {0.15f, 0.5f}, {0.85f, 0.5f}, {0.5f, 0.15f}};
         for (stage::Vec2 fraction : kFractions) {
-            const stage::Vec2 point{screen.x * fraction.x, screen.y * fraction.y};
+            const stage::Vec2 point = view.Min() + stage::Vec2::Scale(view.Size(), fraction);
             _hits.clear();
             events->RaycastAll(point, _hits);
             if (_hits.empty() || &_hits.front()->Object() != &catcher->Object()) continue;

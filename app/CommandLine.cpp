@@ -170,6 +170,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
                                           "a chapter and a section index, each a whole number",
                                           "2^31-1"));
     cli.add_flag("--debug", out.Debug, "Let the F1 key open and close the debug panel");
+    // An author's way to a late section: the story's fast-forward, on from the start.
+    cli.add_flag("--fast-forward", out.FastForward,
+                 "Fast-forward the story from the start, as Ctrl or the fast-forward button "
+                 "does, until the title or a place where the player must act");
     cli.add_option("--scene", out.ScenePath,
                    "Open the story scene template PATH (EventScene/Scene_Cottage) on its own and "
                    "play its timeline, without the story; a headless run ends with the timeline")
@@ -219,7 +223,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     // otherwise, or give it another player, are mistakes.
     if (!out.ReplayPath.empty()) {
         for (const char* name : {"--input", "--record", "--start", "--seed", "--size", "--fixed-dt",
-                                 "--save", "--shots", "--scene"}) {
+                                 "--save", "--shots", "--scene", "--fast-forward"}) {
             if (cli.count(name) == 0) continue;
             std::cerr << "novels: " << name
                       << " cannot go with --replay: the recording holds the session's size, "

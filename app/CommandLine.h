@@ -28,6 +28,9 @@ struct CommandLine {
     // An author's shortcut (--start CHAPTER SECTION): skip the title and start there.
     std::optional<int> StartChapter;
     std::optional<int> StartSection;
+    // Fast-forward from the start (--fast-forward): lines go on as in skip mode and frames run
+    // back to back, until the story reaches the title or a place where the player must act.
+    bool FastForward = false;
     // A developer's aid (--debug): the F1 key opens and closes the debug panel, and errors
     // logged during play show on screen until tapped away (as with --watch).
     bool Debug = false;

@@ -40,6 +40,22 @@ std::filesystem::path MakeRunFolder() {
     return pattern;
 }
 
+// Where a self-played run writes, as it tells the person who started it: its own folder by name
+// when it made one (and it still stands), the places it was given otherwise.
+std::string WhereTheRunWrites(const CommandLine& options, const std::filesystem::path& runFolder) {
+    std::error_code error;
+    const bool folder = !runFolder.empty() && std::filesystem::exists(runFolder, error);
+    auto inFolder = [&](const std::string& path) {
+        return folder && std::filesystem::path(path).parent_path() == runFolder;
+    };
+    if (inFolder(options.TranscriptPath) && inFolder(options.ShotsDir))
+        return "transcript and screenshots in " + runFolder.string();
+    std::string where =
+        "transcript in " + options.TranscriptPath + ", screenshots in " + options.ShotsDir;
+    if (inFolder(options.SavePath)) where += ", save in " + runFolder.string();
+    return where;
+}
+
 // The transcript's events, as the input script's `after` lines read them.
 void NotifyScript(stage::ScriptedInput& script, const Transcript::Event& event) {
     thread_local std::vector<stage::ScriptEventField> fields;
@@ -127,6 +143,7 @@ int RunGame(CommandLine options) {
             options.StartChapter = start.StartAt->first;
             options.StartSection = start.StartAt->second;
         }
+        options.FastForward = start.FastForward;
         const int64_t frames = int64_t(recording->Frames.size());
         if (options.MaxFrames < 0 || options.MaxFrames > frames) options.MaxFrames = frames;
         if (!recording->Ended)
@@ -181,14 +198,18 @@ int RunGame(CommandLine options) {
         }
     }
 
-    // A headless run with no script plays the story by itself into a folder of its own, whose
-    // save it uses unless told otherwise, so that a demonstration never touches a player's save.
+    // A headless run with no script plays the story by itself, so that a demonstration never
+    // touches a player's save: what it was not given a place for (transcript, screenshots,
+    // save) goes into a folder of its own, made only when something needs it. A replay keeps
+    // its transcript and save in such a folder too.
     const bool autoplay = headless && !script && !replay;
     const bool sceneOnly = !options.ScenePath.empty();
     std::filesystem::path runFolder;
     if (autoplay || replay) {
-        runFolder = MakeRunFolder();
-        if (runFolder.empty()) {
+        const bool needsFolder = options.TranscriptPath.empty() || options.SavePath.empty() ||
+                                 (autoplay && options.ShotsDir.empty());
+        if (needsFolder) runFolder = MakeRunFolder();
+        if (needsFolder && runFolder.empty()) {
             std::cerr << "novels: cannot make a folder for the run's transcript and pictures\n";
             return 1;
         }
@@ -199,10 +220,8 @@ int RunGame(CommandLine options) {
     if (autoplay) {
         if (options.ShotsDir.empty()) options.ShotsDir = (runFolder / "shots").string();
         std::cout << (sceneOnly ? "novels: no input script: watching the scene's timeline; "
-                                  "transcript and screenshots in "
-                                : "novels: no input script: playing the story by itself; "
-                                  "transcript and screenshots in ")
-                  << runFolder.string() << std::endl;
+                                : "novels: no input script: playing the story by itself; ")
+                  << WhereTheRunWrites(options, runFolder) << std::endl;
     }
     if (replay) {
         // The replay's save starts as the recorded session's did, in the run's own folder.
@@ -243,6 +262,7 @@ int RunGame(CommandLine options) {
     }
     if (options.StartChapter) def.StartAt = {{*options.StartChapter, *options.StartSection}};
     def.Debug = options.Debug;
+    def.FastForward = options.FastForward;
     def.ScenePath = options.ScenePath;
     def.Watch = options.Watch;
     def.ShowErrors = options.Watch || options.Debug;
@@ -330,6 +350,7 @@ int RunGame(CommandLine options) {
                             .StartAt = std::nullopt,
                             .Store = std::move(storedAtStart)};
         if (options.StartChapter) start.StartAt = {{*options.StartChapter, *options.StartSection}};
+        start.FastForward = options.FastForward;
         recorder = &session->GetScene().AddSystem<SessionRecorder>(
             platform, std::move(recordingOut), "the recording " + options.RecordPath,
             std::move(start));
@@ -341,16 +362,22 @@ int RunGame(CommandLine options) {
     if (scripted && scripted->Waiting())
         std::cerr << "novels: the run ended while the input script waited at line "
                   << scripted->Waiting()->Line << ": " << scripted->Waiting()->Text << "\n";
+    if (watch || player) {
+        // A folder of the run's own that the run left empty is not left behind.
+        std::error_code error;
+        if (!runFolder.empty() && std::filesystem::is_empty(runFolder, error) && !error)
+            std::filesystem::remove(runFolder, error);
+    }
     if (watch) {
         if (!watch->Problem().empty()) std::cerr << "novels: " << watch->Problem() << "\n";
         std::cout << "novels: "
-                  << (watch->ReachedEnd() ? "watched the timeline to its end" : "stopped")
-                  << "; transcript and screenshots in " << runFolder.string() << std::endl;
+                  << (watch->ReachedEnd() ? "watched the timeline to its end" : "stopped") << "; "
+                  << WhereTheRunWrites(options, runFolder) << std::endl;
     }
     if (player) {
         if (!player->Problem().empty()) std::cerr << "novels: " << player->Problem() << "\n";
-        std::cout << "novels: " << (player->ReachedEnd() ? "played to the end" : "stopped")
-                  << "; transcript and screenshots in " << runFolder.string() << std::endl;
+        std::cout << "novels: " << (player->ReachedEnd() ? "played to the end" : "stopped") << "; "
+                  << WhereTheRunWrites(options, runFolder) << std::endl;
     }
     if (replay)
         std::cout << "novels: replayed " << session->GetPlatform().FramesRun() << " frames of "

@@ -10,9 +10,25 @@
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
+#include "story_ui/UINovelsPanel.h"
+
+namespace {
+
+stage::PlatformDef WithTheGameShapes(stage::PlatformDef def) {
+    def.MinAspect = GameSession::kMinAspect;
+    def.MaxAspect = GameSession::kMaxAspect;
+    return def;
+}
+
+}  // namespace
 
 GameSession::GameSession(GameSessionDef& def)
-    : _platform(std::make_unique<stage::Platform>(std::move(def.Platform))) {
+    : _platform(std::make_unique<stage::Platform>(WithTheGameShapes(std::move(def.Platform)))) {
+    // The story panel's fast-forward runs frames back to back in a window.
+    _platform->GetApp().SetFastForward([] {
+        const UINovelsPanel* panel = UINovelsPanel::Instance();
+        return panel && panel->IsFastForward();
+    });
     // After the engine's systems, in every phase.
     if (def.KeepTranscript || def.TranscriptOut) {
         stage::Scene& scene = _platform->GetScene();
@@ -55,6 +71,8 @@ std::unique_ptr<GameSession> GameSession::Open(GameSessionDef def, std::string& 
                                          "\" does not load: errors go to the log only"));
     }
     if (def.StartAt) game->SkipTitleTo(def.StartAt->first, def.StartAt->second);
+    if (def.FastForward)
+        if (UINovelsPanel* panel = UINovelsPanel::Instance()) panel->SetFastForward(true);
     return session;
 }
 

@@ -16,6 +16,7 @@ class TimeLineDebug;
 class Transcript;
 
 struct GameSessionDef {
+    // Its shapes are the game's own whatever is given (GameSession::kMinAspect, kMaxAspect).
     stage::PlatformDef Platform;
     // A transcript of the story's events is kept when asked for or when it is written:
     // observers hear every event (the input script's `after` lines, the autoplay, a test's
@@ -26,6 +27,9 @@ struct GameSessionDef {
     std::string TranscriptName = {};
     // The author's shortcut (--start CHAPTER SECTION): skip the title and start there.
     std::optional<std::pair<int32_t, int32_t>> StartAt = {};
+    // Fast-forward from the start (--fast-forward): on as soon as the story plays, until it
+    // stops where the player must act (the story panel's fast-forward).
+    bool FastForward = false;
     // The developer's debug panel on F1 (--debug).
     bool Debug = false;
     // An author's look at one story scene (--scene PATH): the scene template opened on its own
@@ -48,6 +52,12 @@ struct GameSessionDef {
 // owner, so that the next one in the same process reads the store afresh.
 class GameSession {
 public:
+    // The shapes the game is laid out for, from 4:3 to 21:9 (64:27, as 2560x1080): every
+    // landscape screen in between shows the whole view; a narrower one (a phone held upright)
+    // shows it letterboxed, a wider one pillarboxed, never cropped.
+    static constexpr float kMinAspect = 4.0f / 3.0f;
+    static constexpr float kMaxAspect = 64.0f / 27.0f;
+
     // The booted session, or none with `error` saying why (the start scene does not hold a game
     // manager).
     static std::unique_ptr<GameSession> Open(GameSessionDef def, std::string& error);

@@ -177,6 +177,10 @@ RecordedStart ReadStart(const Json& line) {
         if (!at->is_array() || at->size() != 2) index(Json());
         start.StartAt = {{index((*at)[0]), index((*at)[1])}};
     }
+    if (auto fast = line.find("fast-forward"); fast != line.end()) {
+        if (!fast->is_boolean()) throw Bad{"\"fast-forward\" is not true or false"};
+        start.FastForward = fast->get<bool>();
+    }
     if (auto store = line.find("store"); store != line.end()) {
         if (!store->is_object()) throw Bad{"\"store\" is not an object of keys and texts"};
         for (const auto& [key, value] : store->items()) {
@@ -307,6 +311,7 @@ SessionRecorder::SessionRecorder(stage::Platform& platform, std::unique_ptr<std:
                   {"size", {start.Width, start.Height}},
                   {"seed", start.Seed}};
     if (start.StartAt) first["start"] = {start.StartAt->first, start.StartAt->second};
+    if (start.FastForward) first["fast-forward"] = true;
     Json store = Json::object();
     for (const auto& [key, value] : start.Store)
         store[key] = value;

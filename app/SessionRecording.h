@@ -28,6 +28,8 @@ struct RecordedStart {
     uint64_t Seed = 1;
     // The author's shortcut (--start CHAPTER SECTION), when the session was started with it.
     std::optional<std::pair<int32_t, int32_t>> StartAt;
+    // Fast-forward from the start (--fast-forward): the lines it let go on had no confirmation.
+    bool FastForward = false;
     // The save database as the session opened it: what decides Continue and the settings.
     stage::StoreEntries Store;
 };

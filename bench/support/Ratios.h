@@ -11,7 +11,9 @@ struct BenchRatio {
     const char* Note = "";
 };
 
-// The main of a benchmark program: runs the benchmarks the command line selects with the
-// console's output, then prints "ratio MEASURED / BASELINE = R" for each ratio whose two runs
-// were made. Returns the process's exit status.
+// The main of a benchmark program: runs the benchmarks the command line selects, shown in the
+// format it asks for (--benchmark_format), then prints "ratio MEASURED / BASELINE = R" for each
+// ratio whose two runs were made: with --benchmark_repetitions, of their medians. The ratios
+// follow the console's table, or go to the error stream under JSON or CSV. Returns the
+// process's exit status.
 int RunBenchmarksWithRatios(int argc, char** argv, std::initializer_list<BenchRatio> ratios);

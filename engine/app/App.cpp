@@ -103,11 +103,32 @@ void App::Step() {
     ++_frames;
 }
 
+void App::StepFastForward() {
+    const double step = _config.FixedDelta > 0 ? _config.FixedDelta : 1.0 / kFrameRate;
+    const bool shown = WallSeconds() >= _nextShownTime;
+    FrameDelta delta{step, step};
+    if (_frameClock) delta = _frameClock(delta);
+    _scene->SetFrameShown(shown);
+    _scene->Frame(delta.Unscaled, delta.Real);
+    _scene->SetFrameShown(true);
+    ++_frames;
+    // The wall clock takes over from here when fast-forward ends, and paces afresh.
+    const double now = WallSeconds();
+    _lastWallTime = now;
+    _nextFrameTime = 0;
+    if (shown) _nextShownTime = now + 1.0 / kFrameRate;
+}
+
 int App::Run() {
     while (true) {
         if (stopSignal) _scene->Quit();
         if (_scene->QuitRequested()) break;
         if (_config.MaxFrames >= 0 && _frames >= _config.MaxFrames) break;
+        if (!_config.Headless && _fastForward && _fastForward()) {
+            StepFastForward();
+            continue;
+        }
+        _nextShownTime = 0;
         Step();
 
         if (_config.Headless) continue;

@@ -65,17 +65,32 @@ public:
     using FrameClock = std::function<FrameDelta(FrameDelta measured)>;
     void SetFrameClock(FrameClock clock) { _frameClock = std::move(clock); }
 
+    // Fast-forward: asked before every frame of a windowed run. While it answers yes, frames run
+    // back to back on the fixed step (the run's fixed delta, else 1/kFrameRate), the game's and
+    // the real clock both advancing by it, so that the game lives exactly the frames it would
+    // live headless, only sooner; a frame is shown at most once per 1/kFrameRate of wall time
+    // (counted from the end of the last shown frame, so that drawing never starves the logic),
+    // the others run with Scene::FrameShown() false. Headless runs are not asked: their frames
+    // already run back to back and nothing is shown. Empty: never.
+    using FastForward = std::function<bool()>;
+    void SetFastForward(FastForward wanted) { _fastForward = std::move(wanted); }
+
     static constexpr double kFrameRate = 60;
     static constexpr double kMaxWallDelta = 1.0 / 3.0;
 
 private:
+    void StepFastForward();
+
     AppConfig _config;
     std::unique_ptr<Scene> _scene;
     FrameWait _frameWait;
     FrameClock _frameClock;
+    FastForward _fastForward;
     int64_t _frames = 0;
     double _lastWallTime = -1;
     double _nextFrameTime = 0;
+    // Fast-forward: the wall time from which the next frame is shown; 0 while not fast-forwarding.
+    double _nextShownTime = 0;
     // Whether this App installed the signal handling (no InstallStopSignals before it), and so
     // takes it down again.
     bool _ownsStopSignals = false;

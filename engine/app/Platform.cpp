@@ -24,7 +24,9 @@ Platform::Platform(PlatformDef def) : _app(FrameLoopOf(def)), _makeInput(std::mo
         scene, RendererDef{.Headless = def.Display == PlatformDisplay::Headless,
                            .Width = def.Width,
                            .Height = def.Height,
-                           .Title = def.Title});
+                           .Title = def.Title,
+                           .MinAspect = def.MinAspect,
+                           .MaxAspect = def.MaxAspect});
 
     // The renderer owns SDL's event queue; the input layer drains it first in every frame, so
     // that a touch reaches the frame it happened before, whatever the order of the systems.

@@ -40,6 +40,10 @@ struct PlatformDef {
     int Width = 1920;
     int Height = 1080;
     std::string Title = "stage";
+    // The shapes (width / height) the program is laid out for; 0: any. A window outside them
+    // shows the view whole at the nearest shape, with black bars (RendererDef).
+    float MinAspect = 0;
+    float MaxAspect = 0;
     // Seconds per frame; 0: the wall clock in a window, 1/60 s headless.
     double FixedDelta = 0;
     // Stop after this many frames; -1: run until something asks to quit.

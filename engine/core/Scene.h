@@ -119,6 +119,13 @@ public:
     uint64_t VisualVersion() const { return _visualVersion; }
     void MarkVisualChange() { ++_visualVersion; }
 
+    // Whether this frame's picture is wanted (true unless the run loop says otherwise). A loop
+    // that runs several logic frames per presented frame (fast-forward) lowers it for all but
+    // one; the renderer draws nothing in those, and what they changed is drawn in the next frame
+    // that is shown.
+    bool FrameShown() const { return _frameShown; }
+    void SetFrameShown(bool shown) { _frameShown = shown; }
+
     size_t ObjectCount() const { return _objects.size(); }
 
 private:
@@ -180,6 +187,7 @@ private:
     size_t _nullBehaviours = 0;
     uint64_t _visualVersion = 1;
     bool _quitRequested = false;
+    bool _frameShown = true;
     bool _destroyingScene = false;
     Scene* _previousCurrent = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Rect.h"
 #include "engine/render/Renderer.h"
 
 STAGE_REGISTER(stage::Camera);
@@ -46,28 +48,37 @@ void Camera::SetBackgroundColor(Color color) {
     GetScene().MarkVisualChange();
 }
 
+void Camera::SetCoverWidth(float width) {
+    STAGE_ASSERT(width >= 0, "Camera::SetCoverWidth was given a negative width: ", width);
+    if (width == _coverWidth) return;
+    _coverWidth = width;
+    GetScene().MarkVisualChange();
+}
+
 float Camera::PixelsPerUnit() const {
-    return Renderer::ScreenSizeOf(GetScene()).y / (2 * _orthographicSize);
+    const Rect view = Renderer::ViewRectOf(GetScene());
+    const float byHeight = view.height / (2 * _orthographicSize);
+    if (_coverWidth <= 0) return byHeight;
+    return std::max(byHeight, view.width / _coverWidth);
 }
 
 Vec2 Camera::ViewSize() const {
-    Vec2 screen = Renderer::ScreenSizeOf(GetScene());
-    return screen / PixelsPerUnit();
+    return Renderer::ViewRectOf(GetScene()).Size() / PixelsPerUnit();
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
-    Vec2 half = Renderer::ScreenSizeOf(GetScene()) / 2;
+    Vec2 centre = Renderer::ViewRectOf(GetScene()).Center();
     Vec3 position = GetTransform().Position();
     float ppu = PixelsPerUnit();
-    return {position.x + (screen.x - half.x) / ppu, position.y + (screen.y - half.y) / ppu,
+    return {position.x + (screen.x - centre.x) / ppu, position.y + (screen.y - centre.y) / ppu,
             position.z + screen.z};
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    Vec2 half = Renderer::ScreenSizeOf(GetScene()) / 2;
+    Vec2 centre = Renderer::ViewRectOf(GetScene()).Center();
     Vec3 position = GetTransform().Position();
     float ppu = PixelsPerUnit();
-    return {half.x + (world.x - position.x) * ppu, half.y + (world.y - position.y) * ppu,
+    return {centre.x + (world.x - position.x) * ppu, centre.y + (world.y - position.y) * ppu,
             world.z - position.z};
 }
 

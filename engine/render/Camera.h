@@ -10,8 +10,9 @@ namespace stage {
 class Scene;
 
 // An orthographic camera looking along +z. Its view is 2 x OrthographicSize world units high and
-// as wide as the screen's aspect makes it, centred on the camera's position. Screen points are
-// window pixels with the origin at the bottom left; a screen point's z is a distance in front
+// as wide as the shape of the renderer's view rect makes it (Renderer::ViewRectOf: the window,
+// or the part of it the program's shapes allow), centred on the camera's position. Screen points
+// are window pixels with the origin at the bottom left; a screen point's z is a distance in front
 // of the camera.
 class Camera : public Behaviour {
     STAGE_BEHAVIOUR(Camera, Behaviour)
@@ -40,7 +41,14 @@ class Camera : public Behaviour {
     // The live camera rig places this camera (see CameraRig).
     bool FollowsRigs = true;
 
-    // World units of the view (width, height) at the current screen size.
+    // The widest view the world has to show, in world units (0: no limit): on a screen wider
+    // than the view OrthographicSize gives would be, the camera draws closer, so that its view
+    // is exactly this wide and a backdrop that wide fills it. The live camera rig sets it to
+    // the width of its Bounds (a room), so that a 21:9 screen shows no more than the room.
+    float CoverWidth() const { return _coverWidth; }
+    void SetCoverWidth(float width);
+
+    // World units of the view (width, height) at the current view rect.
     Vec2 ViewSize() const;
     // Screen pixels per world unit.
     float PixelsPerUnit() const;
@@ -53,6 +61,7 @@ class Camera : public Behaviour {
 private:
     float _orthographicSize = 5.4f;  // 1080 pixels of 100-pixels-per-unit art fill the height
     Color _backgroundColor = Color::Black();
+    float _coverWidth = 0;
 };
 
 }  // namespace stage

@@ -125,8 +125,13 @@ void CameraRigDirector::Place(Scene& scene, Camera& camera) {
     CameraRig* live = CameraRig::Live(scene);
     if (!live) {
         _blending = false;
+        camera.SetCoverWidth(0);
         return;
     }
+    // A room's view never shows past its sides, however wide the screen: before the step,
+    // whose hold on the bounds uses the view's size.
+    camera.SetCoverWidth(live->Bounds ? std::max(0.0f, live->Bounds->Max.x - live->Bounds->Min.x)
+                                      : 0.0f);
     const float delta = scene.GetTime().DeltaTime();
     live->Step(delta);
 

@@ -21,6 +21,7 @@
 #include "engine/render/SpriteDisplay.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/X11Window.h"
 
 namespace stage {
 
@@ -101,10 +102,18 @@ struct Renderer::Backend : Painter {
     Backend() { Live().push_back(this); }
     ~Backend() override {
         std::erase(Live(), this);
+        if (Window && x11::WindowLost()) {
+            // Taking down a renderer and a window whose X window or connection is gone makes SDL
+            // wait for answers that never come; the process is ending, so they are left.
+            x11::Abandon(Target, Window);
+            SpriteTextures.clear();
+            GlyphTextures.clear();
+            return;
+        }
         DropTextures();
         if (Target) SDL_DestroyRenderer(Target);
         if (Surface) SDL_FreeSurface(Surface);
-        if (Window) SDL_DestroyWindow(Window);
+        x11::DestroyWindow(Window);
         if (VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -286,8 +295,14 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                  def.Height);
     Sprite::RegisterAssetKind();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    STAGE_ASSERT(def.MinAspect >= 0 && def.MaxAspect >= 0 &&
+                     (def.MinAspect == 0 || def.MaxAspect == 0 || def.MinAspect <= def.MaxAspect),
+                 "Renderer was given the shapes ", def.MinAspect, " to ", def.MaxAspect,
+                 ": they must be 0 (any) or positive, the least first");
     _width = def.Width;
     _height = def.Height;
+    _minAspect = def.MinAspect;
+    _maxAspect = def.MaxAspect;
     _headless = true;
 
     if (!def.Headless) {
@@ -310,7 +325,7 @@ Renderer::Renderer(Scene& scene, RendererDef def)
             }
             b.Window =
                 SDL_CreateWindow(def.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
             // The offscreen driver has no screen to accelerate: its software renderer draws the
             // same pixels as a headless run (and loads no graphics library).
             std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -328,6 +343,11 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                 b.VideoStarted = false;
             } else {
                 _headless = false;
+                // Shown only now: making an accelerated renderer may replace the X window by one
+                // of another visual, and the player (or another X client) should see one window.
+                // Watched before it is shown: an X client may act on it the moment it appears.
+                x11::Watch(b.Window);
+                x11::Show(b.Window);
                 SDL_GetRendererOutputSize(b.Target, &_width, &_height);
                 b.Height = _height;
             }
@@ -354,6 +374,26 @@ Renderer* Renderer::Of(Scene& scene) {
 Vec2 Renderer::ScreenSizeOf(Scene& scene) {
     if (Renderer* renderer = Of(scene)) return renderer->ScreenSize();
     return {1920, 1080};
+}
+
+Rect Renderer::ViewRectOf(Scene& scene) {
+    if (Renderer* renderer = Of(scene)) return renderer->ViewRect();
+    return {0, 0, 1920, 1080};
+}
+
+Rect Renderer::ViewRect() const {
+    // Whole pixels, so that the bars and the view share no blended row.
+    float width = float(_width), height = float(_height);
+    float aspect = width / height;
+    if (_minAspect > 0 && aspect < _minAspect) {
+        float viewHeight = std::max(1.0f, std::round(width / _minAspect));
+        return {0, std::floor((height - viewHeight) / 2), width, viewHeight};
+    }
+    if (_maxAspect > 0 && aspect > _maxAspect) {
+        float viewWidth = std::max(1.0f, std::round(height * _maxAspect));
+        return {std::floor((width - viewWidth) / 2), 0, viewWidth, height};
+    }
+    return {0, 0, width, height};
 }
 
 void Renderer::SetUIDraw(OverlayDraw draw) {
@@ -396,6 +436,7 @@ void Renderer::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) _scene.Quit();
+        x11::NoteDestroyed(event);
         if (event.type == SDL_WINDOWEVENT) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -426,6 +467,9 @@ void Renderer::PumpEvents() {
             if (i < _sinks.size() && _sinks[i].first != id) --i;
         }
     }
+    // A window that another X client destroyed (or whose connection it cut) is closed as by
+    // the player: the run ends as after a close request.
+    if (x11::WindowLost()) _scene.Quit();
 }
 
 Camera* Renderer::MainCamera() const {
@@ -447,11 +491,22 @@ void Renderer::Draw() {
     Color background = camera ? camera->BackgroundColor() : Color::Black();
     SDL_RenderSetClipRect(b.Target, nullptr);
     b.Clips.clear();
-    SDL_SetRenderDrawColor(b.Target, Channel(background.r), Channel(background.g),
-                           Channel(background.b), 255);
-    SDL_RenderClear(b.Target);
+    Rect view = ViewRect();
+    if (view != Rect{0, 0, float(_width), float(_height)}) {
+        // Black bars beside or around the view, and nothing drawn over them: the view is the
+        // first clip, which the UI's own clips only narrow.
+        SDL_SetRenderDrawColor(b.Target, 0, 0, 0, 255);
+        SDL_RenderClear(b.Target);
+        b.PushClip(view);
+        b.FillRect(view, {background.r, background.g, background.b, 1});
+    } else {
+        SDL_SetRenderDrawColor(b.Target, Channel(background.r), Channel(background.g),
+                               Channel(background.b), 255);
+        SDL_RenderClear(b.Target);
+    }
     if (camera) b.DrawWorld(_scene, *camera);
     if (uiDraw) uiDraw(_scene, b);
+    b.Clips.clear();
     SDL_RenderSetClipRect(b.Target, nullptr);
     _drawnVersion = _scene.VisualVersion();
     ++_framesDrawn;
@@ -464,8 +519,9 @@ void Renderer::OnPhase(FramePhase phase) {
     }
     if (phase != FramePhase::Render) return;
     UpdateCameras();
-    // Offscreen, nobody sees a frame until a screenshot asks for one.
-    if (_headless || !Stale()) return;
+    // Offscreen, nobody sees a frame until a screenshot asks for one; a lost window shows none;
+    // a frame the loop does not show (fast-forward) leaves its changes to the next one shown.
+    if (_headless || !_scene.FrameShown() || !Stale() || x11::WindowLost()) return;
     Draw();
     SDL_RenderPresent(_backend->Target);
     ++_framesPresented;

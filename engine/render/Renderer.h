@@ -26,6 +26,11 @@ struct RendererDef {
     int Width = 1920;
     int Height = 1080;
     std::string Title = "novels";
+    // The shapes (width / height) the program is laid out for; 0: any. A window outside the
+    // range shows the view at the nearest shape of it, whole and centred, with black bars
+    // beside it (pillarbox) or above and below it (letterbox), rather than cropping it.
+    float MinAspect = 0;
+    float MaxAspect = 0;
 };
 
 // Draws the scene: the world through the main camera, then the UI canvases in hierarchy order.
@@ -53,11 +58,17 @@ public:
     // The screen size of the scene's renderer, or the UI reference size (1920x1080) without one,
     // so that layout and hit testing work the same with or without drawing.
     static Vec2 ScreenSizeOf(Scene& scene);
+    // The part of the screen the scene is shown in, in window pixels with the origin at the
+    // bottom left: the whole window when its shape is within the renderer's range, else the
+    // largest centred rect of the nearest shape in it. Cameras and UI canvases lay out in it;
+    // outside it the renderer draws black. Without a renderer: the UI reference size.
+    static Rect ViewRectOf(Scene& scene);
 
     bool Headless() const { return _headless; }
     Vec2 ScreenSize() const { return {float(_width), float(_height)}; }
     int ScreenWidth() const { return _width; }
     int ScreenHeight() const { return _height; }
+    Rect ViewRect() const;
     // Changes the window's or the target's size; the UI lays itself out again.
     void Resize(int width, int height);
 
@@ -107,6 +118,7 @@ private:
     std::vector<std::pair<SinkId, EventSink>> _sinks;
     SinkId _nextSink = 1;
     int _width = 0, _height = 0;
+    float _minAspect = 0, _maxAspect = 0;
     bool _headless = true;
     uint64_t _drawnVersion = 0;
     uint64_t _camerasVersion = 0;

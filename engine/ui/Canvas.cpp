@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -31,9 +32,17 @@ void Canvas::SetMatchWidthOrHeight(float match) {
     GetScene().MarkVisualChange();
 }
 
+void Canvas::SetScaleMode(CanvasScaleMode mode) {
+    if (mode == _scaleMode) return;
+    _scaleMode = mode;
+    GetScene().MarkVisualChange();
+}
+
 float Canvas::ScaleFactor() const {
-    Vec2 screen = Renderer::ScreenSizeOf(GetScene());
+    Vec2 screen = Renderer::ViewRectOf(GetScene()).Size();
     if (screen.x <= 0 || screen.y <= 0) return 1;
+    if (_scaleMode == CanvasScaleMode::Expand)
+        return std::min(screen.x / _referenceResolution.x, screen.y / _referenceResolution.y);
     // Blending on a log scale treats a window twice as wide and half as high as the reference
     // evenly: the halfway blend of the two gives 1.
     float logWidth = std::log2(screen.x / _referenceResolution.x);
@@ -42,7 +51,7 @@ float Canvas::ScaleFactor() const {
 }
 
 Vec2 Canvas::Size() const {
-    return Renderer::ScreenSizeOf(GetScene()) / ScaleFactor();
+    return Renderer::ViewRectOf(GetScene()).Size() / ScaleFactor();
 }
 
 }  // namespace stage

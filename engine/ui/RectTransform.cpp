@@ -22,9 +22,9 @@ bool IsRootCanvasObject(const SceneObject& object) {
     return true;
 }
 
+// The root rect: the renderer's view rect (the window, or its letterboxed part).
 RectTransform::Placement WindowPlacement(Scene& scene, float scale) {
-    Vec2 screen = Renderer::ScreenSizeOf(scene);
-    return {.Screen = {0, 0, screen.x, screen.y}, .Scale = {scale, scale}, .PivotScreen = {}};
+    return {.Screen = Renderer::ViewRectOf(scene), .Scale = {scale, scale}, .PivotScreen = {}};
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ RectTransform::Placement RectTransform::Resolve() const {
     const SceneObject& object = Object();
     if (IsRootCanvasObject(object)) {
         Placement window = WindowPlacement(GetScene(), object.Get<Canvas>()->ScaleFactor());
-        window.PivotScreen = Vec2::Scale(window.Screen.Size(), _pivot);
+        window.PivotScreen = window.Screen.Min() + Vec2::Scale(window.Screen.Size(), _pivot);
         return window;
     }
 
@@ -133,7 +133,7 @@ void RectTransform::SetSize(Vec2 size) {
     } else {
         Canvas* canvas = GetCanvas();
         float scale = canvas ? canvas->ScaleFactor() : 1.0f;
-        parentSize = Renderer::ScreenSizeOf(GetScene()) / scale;
+        parentSize = Renderer::ViewRectOf(GetScene()).Size() / scale;
     }
     SetSizeDelta(size - Vec2::Scale(_anchorMax - _anchorMin, parentSize));
 }

@@ -20,7 +20,8 @@ class Canvas;
 // its pivot (and everything below it). Rotation is not applied to UI.
 //
 // The parent rect is the nearest ancestor's RectTransform; the rect of an object that carries the
-// root Canvas is the whole window, and a rect with no parent rect is laid out in the window.
+// root Canvas is the renderer's view rect (the whole window unless the program's shapes
+// letterbox it), and a rect with no parent rect is laid out in that view rect.
 class RectTransform : public Behaviour {
     STAGE_BEHAVIOUR(RectTransform, Behaviour)
     // Authored as the "Rect" block of a template object.

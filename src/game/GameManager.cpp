@@ -13,6 +13,8 @@
 #include "game/UITitlePanel.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
+#include "story_ui/UINovelsPanel.h"
+#include "story_ui/UIPopupWindow.h"
 
 STAGE_REGISTER(GameManager);
 
@@ -122,6 +124,11 @@ void GameManager::OpenTitle() {
     ShowTitlePanel(true);
 }
 
+void GameManager::ClearStoryPanel() {
+    if (UINovelsPanel* panel = UINovelsPanel::Instance()) panel->ResetForNewStory();
+    if (UIPopupWindow::HasInstance()) UIPopupWindow::Instance()->CloseAll();
+}
+
 void GameManager::ShowTitlePanel(bool show) {
     stage::SceneObject* panel = _titlePanel.get();
     if (!panel) return;
@@ -156,12 +163,15 @@ void GameManager::StartGame() {
     const bool wasTitle = _isTitle;
     IsGameStart = true;
     _isTitle = false;
-    if (wasTitle) Transcript::Title(Transcript::TitleState::Left);
+    if (!wasTitle) return;
+    Transcript::Title(Transcript::TitleState::Left);
+    ClearStoryPanel();
 }
 
 void GameManager::ContinueGame() {
     if (!_isTitle) return;
     _isTitle = false;
+    ClearStoryPanel();
     SaveManager::Instance()->Load();
     const SaveConfig& record = *SaveManager::Instance()->Cfg;
     Transcript::Title(Transcript::TitleState::Left);

@@ -51,9 +51,10 @@ public:
     void EnterTitle();
     // Hides the title panel and shows the story panel.
     void LeaveTitle();
-    // Requests the start of the game; accepted at any time.
+    // Requests the start of the game; accepted at any time. From the title, the story panel is
+    // also cleared of what an earlier story left in it (ClearStoryPanel).
     void StartGame();
-    // Resumes from the save record; only in the title.
+    // Resumes from the save record; only in the title. Clears the story panel as Start does.
     void ContinueGame();
     // Quits the application; only in the title.
     void EndGame();
@@ -126,6 +127,10 @@ private:
     // and opaque. Done before the title section's runner takes its first step, which already
     // waits for Start.
     void OpenTitle();
+    // A story leaves the title on a clean story panel: no text of the story before (one that
+    // ended on a black screen it never closed would show that text again as the title fades),
+    // no portrait, no popup. Done while the title is still opaque, so nothing of it is seen.
+    void ClearStoryPanel();
     void ShowTitlePanel(bool show);
     void ShowNovelsPanel(bool show);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "audio/AudioManager.h"
+#include "engine/input/Input.h"
 #include "foundation/RequireInstance.h"
 #include "game/SaveManager.h"
 
@@ -94,9 +95,21 @@ void UISetPanel::Start() {
 }
 
 void UISetPanel::Update() {
+    CloseOnBackKeys();
     if (!_isChange) return;
     _isChange = false;
     SaveManager::Instance()->SaveSettings();
+}
+
+void UISetPanel::CloseOnBackKeys() {
+    stage::SceneObject* content = Content.get();
+    if (!content || !content->ActiveSelf()) return;
+    const stage::Input& input = stage::Input::Of(GetScene());
+    for (const char* name : kCloseKeys)
+        if (input.KeyDown(name)) {
+            content->SetActive(false);
+            return;
+        }
 }
 
 void UISetPanel::OnDisable() {

@@ -17,6 +17,10 @@
 // frame is where the saved music volume reaches the audio manager, so it must not wait for the
 // player to open it.
 //
+// The open body closes with Escape or the system's back action (SDL's "AC Back", Android's back
+// button) as well as with its close button and a tap outside its card (both authored), so that a
+// player who cannot reach the button is never stuck in it.
+//
 // Changes are written coalesced: any number within a frame give one write on the panel's next
 // per-frame update (or when the panel is disabled first). The write is the save owner's settings
 // write (SaveManager::SaveSettings): the record with the story position it stored last, so that
@@ -48,6 +52,9 @@ public:
     static std::string FormatSeconds2(float value);
     static std::string FormatSeconds1(float value);
 
+    // The keys that close the open body.
+    static constexpr const char* kCloseKeys[] = {"Escape", "AC Back"};
+
     // Whether a change waits to be written on the next frame.
     bool IsChangePending() const { return _isChange; }
 
@@ -73,6 +80,7 @@ protected:
     void OnDisable() override;
 
 private:
+    void CloseOnBackKeys();
     void OnSkipChanged(bool isOn);
     void OnBgmChanged(float value);
     void OnTextAppearChanged(float value);

@@ -24,6 +24,14 @@ const SaveConfig& Record() {
     return *SaveManager::Instance()->Cfg;
 }
 
+// Skip mode: the player's setting, or a fast-forward of the panel (asked at each use, as both
+// change while a line plays). No panel, no fast-forward: the panel's absence is said elsewhere.
+bool Skipping() {
+    if (Record().IsSkip) return true;
+    const UINovelsPanel* panel = UINovelsPanel::Instance();
+    return panel && panel->IsFastForward();
+}
+
 float Milliseconds(int32_t value) {
     return float(value) / 1000.0f;
 }
@@ -167,6 +175,9 @@ stage::Routine ContentPlayback::Confirmation() {
             runner->IsAcceptConfirm = false;
             co_return;
         }
+        // A fast-forward begun while the line waits goes on as skip mode would have.
+        if (const UINovelsPanel* panel = UINovelsPanel::Instance(); panel && panel->IsFastForward())
+            co_return;
         co_await stage::NextFrame();
     }
 }
@@ -224,7 +235,7 @@ stage::Routine ContentPlayback::PlayDialogue(std::shared_ptr<const DialogueConte
                          Speaker(*line, placement ? &*placement : nullptr));
 
     // The player's confirmation: cleared first, so only a tap made while the tip shows counts.
-    if (line->IsNeedClick && !Record().IsSkip) {
+    if (line->IsNeedClick && !Skipping()) {
         if (NovelsManager* runner = Runner()) runner->IsAcceptConfirm = false;
         SetTipShown(true);
         co_await Confirmation();
@@ -264,7 +275,7 @@ stage::Routine ContentPlayback::PlayBlack(std::shared_ptr<const BlackScreenConte
     Transcript::Line(Transcript::LineKind::Black, _text, "");
 
     // Not cleared first: a confirmation given during the fade or the previous content counts.
-    if (black->IsNeedClick && !Record().IsSkip) co_await Confirmation();
+    if (black->IsNeedClick && !Skipping()) co_await Confirmation();
     if (black->StayTime > 0) co_await stage::Seconds(black->StayTime);
     if (black->IsClose) {
         if (UINovelsPanel* panel = Panel()) co_await panel->BlackLeave(black->LeaveFade);

@@ -49,7 +49,8 @@ private:
     // waiting `perCharacter` seconds (0: the save record's CharSpeed). It leaves the last step
     // showing all but the final character; the caller shows the whole.
     stage::Routine Type(UINovelsPanel::EShowType target, float perCharacter);
-    // Waits, once per frame from now on, until the player confirms, and consumes it.
+    // Waits, once per frame from now on, until the player confirms, and consumes it; a
+    // fast-forward of the panel ends it too (consuming nothing).
     stage::Routine Confirmation();
     // Empties the cache, the runner's CacheContent and the dialog box.
     void ClearText();

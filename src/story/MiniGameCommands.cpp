@@ -5,6 +5,7 @@
 #include "minigame/MiniGameConfigData.h"
 #include "minigame/MiniGameLint.h"
 #include "minigame/MiniGameManager.h"
+#include "story_ui/UINovelsPanel.h"
 
 STAGE_REGISTER(MiniGameActive);
 STAGE_REGISTER(WaitMiniGameOver);
@@ -33,6 +34,8 @@ stage::Routine MiniGameActive::Run() const {
         co_return;
     }
     if (Active) {
+        // The chase is there to be watched: a fast-forward through the lines before it ends.
+        if (UINovelsPanel* panel = UINovelsPanel::Instance()) panel->StopFastForward();
         manager->Run();
         MiniGameConfigData::GameEnd = false;
     } else {

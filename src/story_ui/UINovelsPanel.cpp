@@ -40,8 +40,20 @@ void UINovelsPanel::Awake() {
     _keyRight = stage::Key::FromName("Right");
     _keyA = stage::Key::FromName("A");
     _keyD = stage::Key::FromName("D");
+    _keyLeftCtrl = stage::Key::FromName("Left Ctrl");
+    _keyRightCtrl = stage::Key::FromName("Right Ctrl");
     Clear();
     RegisterInput();
+    if (stage::Toggle* toggle = Toggle_FastForward.get()) {
+        toggle->SetIsOnWithoutNotify(false);
+        toggle->OnValueChanged.AddListener([self = Ref<UINovelsPanel>(this)](bool isOn) {
+            if (UINovelsPanel* panel = self.get()) panel->OnFastForwardChanged(isOn);
+        });
+    }
+}
+
+void UINovelsPanel::OnDisable() {
+    StopFastForward();
 }
 
 void UINovelsPanel::OnDestroy() {
@@ -66,6 +78,23 @@ void UINovelsPanel::Clear() {
     SetState(Anim_Center, EEffType::Close);
     if (Trans_CharaNameRight) Trans_CharaNameRight->SetActive(false);
     if (Trans_CharaNameLeft) Trans_CharaNameLeft->SetActive(false);
+}
+
+void UINovelsPanel::ResetForNewStory() {
+    // Fades still running would write their old values back over the reset.
+    for (stage::Entity* faded : {static_cast<stage::Entity*>(Text_Dialog.get()),
+                                 static_cast<stage::Entity*>(Text_Content.get()),
+                                 static_cast<stage::Entity*>(CanvasGroup_Black.get())})
+        if (faded) stage::Tween::KillTweensOf(*faded);
+    Clear();
+    if (Text_Content) Text_Content->SetColor(stage::Color::White());
+    if (CanvasGroup_Black) CanvasGroup_Black->SetAlpha(0);
+    IsBlackShow = false;
+    IsDialogShow = false;
+    if (stage::Animator* dialog = Anim_Dialog.get()) dialog->SetBool("IsShow", false);
+    if (Image_NextStepTip) Image_NextStepTip->Object().SetActive(false);
+    LastShowPos = EPosType::None;
+    CurrentDialogType = EDialogType::DialogBox;
 }
 
 void UINovelsPanel::SetContent(EShowType tp, std::string_view str) {
@@ -158,11 +187,45 @@ Routine UINovelsPanel::DialogLeave() {
 
 void UINovelsPanel::LateUpdate() {
     // A scene without an input layer has no keys: nothing to read, and none is made here.
-    if (stage::Input* input = GetScene().GetSystem<stage::Input>();
-        input && input->KeyDown("Space") && (IsBlackShow || IsDialogShow))
+    stage::Input* input = GetScene().GetSystem<stage::Input>();
+    if (input && input->KeyDown("Space") && (IsBlackShow || IsDialogShow))
         if (NovelsManager* runner = RequireInstance<NovelsManager>("UINovelsPanel"))
             runner->IsAcceptConfirm = true;
+    // Ctrl first: the walking controls end a fast-forward that reaches an exploration, pressed
+    // in this frame or earlier.
+    UpdateFastForward(input);
     UpdateWalkingControls();
+    if (stage::Toggle* toggle = Toggle_FastForward.get())
+        toggle->SetIsOnWithoutNotify(IsFastForward());
+}
+
+// --- Fast-forward -----------------------------------------------------------------------------
+
+bool UINovelsPanel::IsFastForward() const {
+    return (_fastForwardOn || _fastForwardHeld) && Object().ActiveInHierarchy();
+}
+
+void UINovelsPanel::SetFastForward(bool on) {
+    _fastForwardOn = on;
+    // Tapping the lit button while Ctrl is held stops the hold too: the button shows both.
+    if (!on) _fastForwardHeld = false;
+}
+
+void UINovelsPanel::StopFastForward() {
+    _fastForwardOn = false;
+    _fastForwardHeld = false;
+    if (stage::Toggle* toggle = Toggle_FastForward.get()) toggle->SetIsOnWithoutNotify(false);
+}
+
+void UINovelsPanel::OnFastForwardChanged(bool isOn) {
+    SetFastForward(isOn);
+}
+
+void UINovelsPanel::UpdateFastForward(const stage::Input* input) {
+    if (!input) return;
+    const bool held = input->KeyHeld(_keyLeftCtrl) || input->KeyHeld(_keyRightCtrl);
+    if (input->KeyDown(_keyLeftCtrl) || input->KeyDown(_keyRightCtrl)) _fastForwardHeld = true;
+    if (!held) _fastForwardHeld = false;
 }
 
 void UINovelsPanel::UpdateWalkingControls() {
@@ -174,6 +237,8 @@ void UINovelsPanel::UpdateWalkingControls() {
         return;
     }
     if (PresenterPanel) PresenterPanel->SetActive(true);
+    // The player walks now: the story waits for them, not for time.
+    StopFastForward();
     float move = CurrentButtonState == InputButtonState::Right  ? 1.0f
                  : CurrentButtonState == InputButtonState::Left ? -1.0f
                                                                 : 0.0f;

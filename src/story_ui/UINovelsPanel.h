@@ -17,6 +17,7 @@
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "game/ShowCharaSet.h"
 #include "input/InputListener.h"
 #include "story/CharaShowData.h"
@@ -82,6 +83,8 @@ public:
     stage::Ref<stage::Button> Button_LeftMove;
     stage::Ref<stage::Button> Button_RightMove;
     stage::Ref<stage::Button> Button_Confire;
+    // The fast-forward button of the story screen: on while the story fast-forwards.
+    stage::Ref<stage::Toggle> Toggle_FastForward;
 
     // Seconds; what a fade time of -1 stands for.
     float FadeTime = 0.3f;
@@ -100,12 +103,33 @@ public:
     EDialogType CurrentDialogType = EDialogType::DialogBox;
     InputButtonState CurrentButtonState = InputButtonState::None;
 
+    // Fast-forward, the player's way through lines already read: while Ctrl is held (pressed
+    // while the story plays) or the fast-forward button is on, lines go on without waiting for
+    // a confirmation, as in skip mode, and the run loop runs frames back to back (App's
+    // fast-forward), so that every typing step and timed wait is the same, only sooner. It ends
+    // where the player must act: when the panel goes away (the title), when it shows the
+    // walking controls (an exploration), at StopFastForward (a mini game), and for Ctrl when
+    // the key is released. A stopped fast-forward starts again only by a new press or tap.
+    bool IsFastForward() const;
+    // Turns the button's fast-forward on or off, as a tap on it does (and --fast-forward before
+    // the story starts: it then begins when the story does).
+    void SetFastForward(bool on);
+    // Ends both kinds of fast-forward.
+    void StopFastForward();
+
     // Nothing in the system reads it.
     bool IsShow() const { return IsBlackShow || IsDialogShow; }
 
     // Empties both texts and frees the portraits; the flags, colours, backgrounds and
     // LastShowPos stay.
     void Clear();
+    // Returns the panel to the state a story first finds it in, whatever an earlier story left:
+    // no text in either box (its fades stopped), the black screen transparent and not shown,
+    // the dialog box hidden with its tip, every portrait slot free and closed, no name plate,
+    // no last portrait position and the dialog type back to DialogBox. The game calls it when
+    // it enters the title, so that the next story starts on a clean panel (a story that ended
+    // on a black screen it never closed would otherwise show that text again).
+    void ResetForNewStory();
     // Replaces the chosen text with `str` (callers pass the whole text to show).
     void SetContent(EShowType tp, std::string_view str);
     // Fades the whole chosen text in from transparent, then waits `fadeTime`.
@@ -164,14 +188,19 @@ public:
         STAGE_FIELD(Button_LeftMove, "walks left while held");
         STAGE_FIELD(Button_RightMove, "walks right while held");
         STAGE_FIELD(Button_Confire, "confirms");
+        STAGE_FIELD(Toggle_FastForward,
+                    "the fast-forward button, on while the story fast-forwards");
         STAGE_FIELD(FadeTime, "seconds of a fade whose time is given as -1");
         STAGE_FIELD(DialogTextColorMap, "the dialog text's colour for each dialog type");
     }
 
 protected:
     void Awake() override;
-    // The space key and the walking controls, after every per-frame update.
+    // The space key, Ctrl, the walking controls and the fast-forward button, after every
+    // per-frame update.
     void LateUpdate() override;
+    // The title deactivates the panel: fast-forward ends there.
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
@@ -189,9 +218,15 @@ private:
     void OnRightMoveCancel(InputListener::State state);
     void OnConfireClick();
     void OnConfirmBlockClick();
+    void OnFastForwardChanged(bool isOn);
+    // Ctrl pressed and released; the button shows whether the story fast-forwards.
+    void UpdateFastForward(const stage::Input* input);
 
-    // The keys that walk besides the move buttons, named once.
-    stage::Key _keyLeft, _keyRight, _keyA, _keyD;
+    // The keys that walk besides the move buttons, and those of fast-forward, named once.
+    stage::Key _keyLeft, _keyRight, _keyA, _keyD, _keyLeftCtrl, _keyRightCtrl;
+    // The two ways of fast-forward: the button (or --fast-forward), and Ctrl held.
+    bool _fastForwardOn = false;
+    bool _fastForwardHeld = false;
 
     static inline stage::Ref<UINovelsPanel> _instance;
 };

@@ -31,7 +31,9 @@ TEST(CommandLineTest, ReadsTheHeadlessRunOptions) {
     EXPECT_FALSE(options.StartChapter);
 
     CommandLine story;
-    EXPECT_FALSE(Parse({"--transcript", "/tmp/run/story.jsonl", "--start", "1", "2"}, story));
+    EXPECT_FALSE(Parse(
+        {"--transcript", "/tmp/run/story.jsonl", "--start", "1", "2", "--fast-forward"}, story));
+    EXPECT_TRUE(story.FastForward);
     EXPECT_EQ(story.TranscriptPath, "/tmp/run/story.jsonl");
     EXPECT_EQ(story.StartChapter, 1);
     EXPECT_EQ(story.StartSection, 2);
@@ -46,6 +48,7 @@ TEST(CommandLineTest, ReadsTheHeadlessRunOptions) {
     EXPECT_EQ(defaults.Width, 1920);
     EXPECT_EQ(defaults.Height, 1080);
     EXPECT_FALSE(defaults.Debug);
+    EXPECT_FALSE(defaults.FastForward);
     EXPECT_TRUE(defaults.ScenePath.empty());
     EXPECT_FALSE(defaults.Strict);
 
@@ -117,6 +120,8 @@ TEST(CommandLineTest, MistakesExitWithStatusTwoAndNameTheOption) {
         {{"--replay", "CMakeLists.txt", "--seed", "3"}, "--seed cannot go with --replay"},
         {{"--replay", "CMakeLists.txt", "--start", "1", "0"}, "--start cannot go with --replay"},
         {{"--replay", "CMakeLists.txt", "--save", "other.db"}, "--save cannot go with --replay"},
+        {{"--replay", "CMakeLists.txt", "--fast-forward"},
+         "--fast-forward cannot go with --replay"},
     };
     for (const Case& c : cases) {
         CommandLine options;
@@ -198,7 +203,7 @@ TEST(CommandLineTest, HelpListsEveryOptionAndExitsZero) {
     EXPECT_EQ(status, 0);
     for (const char* option : {"--headless", "--max-frames", "--fixed-dt", "--seed", "--save",
                                "--size", "--shots", "--transcript", "--start", "--debug", "--scene",
-                               "after EVENT", "--strict", "--record", "--replay"})
+                               "after EVENT", "--strict", "--record", "--replay", "--fast-forward"})
         EXPECT_NE(printed.find(option), std::string::npos) << option;
 }
 

@@ -122,6 +122,48 @@ TEST_F(MainTest, OutputThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(transcript.find(R"("event":"shot")"), std::string::npos) << transcript;
 }
 
+// A run that plays by itself makes a folder of its own only for what it was not given a place
+// for, names a folder only when it made one, and leaves none behind empty.
+TEST_F(MainTest, ASelfPlayedRunNamesAndLeavesOnlyAFolderItNeeded) {
+    struct Case {
+        const char* what;
+        bool giveSave;
+        size_t foldersLeft;
+    };
+    const Case cases[] = {
+        {"transcript, shots and save given", true, 0},
+        {"transcript and shots given", false, 1},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path temporary = folder / "tmp";
+        std::filesystem::remove_all(temporary);
+        std::filesystem::create_directories(temporary);
+        const std::filesystem::path transcript = folder / "run.jsonl", shots = folder / "shots";
+        std::vector<std::string> args = {"--headless",   "--fixed-dt",   "0.02",
+                                         "--max-frames", "30",           "--size",
+                                         "320x180",      "--transcript", transcript.string(),
+                                         "--shots",      shots.string()};
+        if (c.giveSave) args.insert(args.end(), {"--save", (folder / "save.db").string()});
+        Outcome run = RunNovels(args, {"TMPDIR=" + temporary.string()}, folder / "errors.txt");
+        EXPECT_EQ(run.Status, 0) << c.what << "\n" << run.Errors;
+
+        std::vector<std::filesystem::path> left;
+        for (const auto& entry : std::filesystem::directory_iterator(temporary))
+            left.push_back(entry.path());
+        ASSERT_EQ(left.size(), c.foldersLeft) << c.what;
+        EXPECT_NE(run.Output.find("transcript in " + transcript.string()), std::string::npos)
+            << c.what << "\n"
+            << run.Output;
+        if (left.empty()) {
+            EXPECT_EQ(run.Output.find("novels-run-"), std::string::npos) << run.Output;
+            continue;
+        }
+        // The folder holds the save, and the run says so.
+        EXPECT_TRUE(std::filesystem::exists(left[0] / "save.db")) << c.what;
+        EXPECT_NE(run.Output.find("save in " + left[0].string()), std::string::npos) << run.Output;
+    }
+}
+
 // SIGTERM and SIGINT end a run cleanly with status 0 at any point of its life: raised as the
 // program starts (before the command line is read) the run stops before its first frame;
 // raised while it tears down it changes nothing.

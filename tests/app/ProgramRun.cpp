@@ -46,7 +46,9 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string outputFile = errorsFile.string() + ".out";
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errorsFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
@@ -60,6 +62,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
     }
     outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.Errors = ReadFile(errorsFile);
+    outcome.Output = ReadFile(outputFile);
     return outcome;
 }
 

@@ -10,13 +10,14 @@ namespace apptest {
 struct Outcome {
     int Status = -1;  // the exit status, or 128 + the signal that ended it, as a shell shows it
     std::string Errors;
+    std::string Output;
 };
 
 std::string ReadFile(const std::filesystem::path& file);
 
 // Runs `program` (a path, or a name found on PATH) with `args`, in this process's environment
-// with `variables` (NAME=VALUE) set on top, its stdout thrown away and its stderr written to
-// `errorsFile`, and waits for it to end.
+// with `variables` (NAME=VALUE) set on top, its stderr written to `errorsFile` and its
+// stdout beside it (`errorsFile` + ".out"), and waits for it to end.
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<std::string>& variables,
                    const std::filesystem::path& errorsFile);

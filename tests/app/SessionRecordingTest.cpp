@@ -75,6 +75,7 @@ TEST(SessionRecordingTest, AReplayedSessionSeesWhatTheRecordedOneSawFrameForFram
                           .Height = 180,
                           .Seed = 7,
                           .StartAt = {{1, 2}},
+                          .FastForward = true,
                           .Store = {{"Save", R"({"ChapterIndex":1})"}, {"Settings", "{}"}}});
         for (size_t frame = 0; frame < fed.size(); ++frame) {
             if (frame == kResizedAt) platform.GetRenderer().Resize(640, 360);
@@ -95,6 +96,7 @@ TEST(SessionRecordingTest, AReplayedSessionSeesWhatTheRecordedOneSawFrameForFram
     EXPECT_TRUE(recording->Ended);
     EXPECT_EQ(recording->Start.Seed, 7u);
     EXPECT_EQ(recording->Start.StartAt, (std::pair<int32_t, int32_t>{1, 2}));
+    EXPECT_TRUE(recording->Start.FastForward);
     EXPECT_EQ(recording->Start.Store,
               (stage::StoreEntries{{"Save", R"({"ChapterIndex":1})"}, {"Settings", "{}"}}));
     ASSERT_EQ(recording->Frames.size(), fed.size()) << text;

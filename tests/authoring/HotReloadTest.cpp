@@ -171,7 +171,7 @@ TEST_F(HotReloadTest, ABrokenEditKeepsTheOldDataAndShowsTheErrorUntilTappedAway)
         const char* Shown;  // what the strip's message says beside the file
     };
     const Break breaks[] = {
-        {"a misspelt field", R"("Str": "For forty)", R"("Strr": "For forty)", "/EventNodes/1"},
+        {"a misspelt field", R"("Str": "For forty)", R"("Strr": "For forty)", "/EventNodes/2"},
         {"broken JSON", R"("$type": "NovelsSectionData",)", R"("$type": "NovelsSectionData",,)",
          "Prologue.json"},
     };

@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 // transcript's events do. Then: run this test, read the new transcript at the path its failure
 // names, and once it plays as the story should, put the hash that the failure prints here. A
 // change of the hash that nobody meant is a fault: the game no longer plays the same way.
-constexpr uint64_t kTranscriptHash = 0xc894321e11618e13;
+constexpr uint64_t kTranscriptHash = 0x7e1c0ca674a1951a;
 
-// Far more frames than the script needs (about 18,000): a stuck story ends the run, not the test.
+// Far more frames than the script needs (about 20,000): a stuck story ends the run, not the test.
 constexpr const char* kMaxFrames = "40000";
 
 // 64-bit FNV-1a: enough to tell two transcripts apart, and short enough to keep in a test.

@@ -273,6 +273,47 @@ TEST_F(ContentPlaybackTest, SkipModeWaitsForNoConfirmationButKeepsEveryTimedWait
     EXPECT_TRUE(playing.IsRunning());
 }
 
+// The panel's fast-forward is skip mode to playback: the same frames, typing step by typing
+// step; begun while a line waits, it lets the line go on as skip mode would have.
+TEST_F(ContentPlaybackTest, FastForwardPlaysAsSkipModeAndEndsAWaitingLine) {
+    auto line = std::make_shared<DialogueContent>();
+    line->Str = "Hello there.";
+    line->TextEffect = ETextEffect::Step;
+    auto black = std::make_shared<BlackScreenContent>();
+    black->Str = "Later.";
+    black->TextEffect = ETextEffect::Step;
+    NovelsNodeData node = Node(line, black, Line("Done."));
+    panel->Object().SetActive(true);
+    const auto seen = [&] { return DialogText() + "|" + BlackText() + (TipShown() ? "|tip" : ""); };
+
+    // Each run from an empty screen, its typing sounds counted from its start.
+    const auto watch = [&] {
+        panel->SetContent(UINovelsPanel::EShowType::BlackScreen, "");
+        std::vector<Seen> watched = Watch(node, seen);
+        const size_t before = watched.front().Sounds;
+        for (Seen& entry : watched)
+            entry.Sounds -= before;
+        return watched;
+    };
+    Record().IsSkip = true;
+    const std::vector<Seen> skipped = watch();
+    Record().IsSkip = false;
+    panel->SetFastForward(true);
+    EXPECT_EQ(watch(), skipped);
+    EXPECT_TRUE(panel->IsFastForward());
+
+    // Waiting for the player, the line goes on once fast-forward begins, with the tip gone.
+    panel->StopFastForward();
+    const NovelsNodeData waiting = Node(line);
+    stage::RoutineHandle playing = Play(waiting);
+    Frames(FramesOf(2));
+    ASSERT_TRUE(TipShown());
+    panel->SetFastForward(true);
+    Frames(1);
+    EXPECT_FALSE(TipShown());
+    EXPECT_EQ(FramesUntilDone(playing), FramesOf(0.5));
+}
+
 TEST_F(ContentPlaybackTest, ALineThatClosesBothLetsTheDialogBoxLeaveFirstThenTheBlackScreen) {
     auto line = Line("Goodbye.");
     line->IsCloseDialog = true;

@@ -110,7 +110,7 @@ TEST_F(StoryLintTest, AMistakeInACopyOfTheGamesContentIsReportedWhereItIs) {
          "Str": "Kai? You still run the ferry?")",
          R"("Expression": "Shy",
          "Str": "Kai? You still run the ferry?")",
-         {"Story/Ch0/Prologue.json at /EventNodes/1/Contents/6/Expression: the character "
+         {"Story/Ch0/Prologue.json at /EventNodes/2/Contents/6/Expression: the character "
           "\"Mira\" (placement \"Mira_Left\") has no picture for the expression Shy; it has "
           "Normal, Happy, Sad, Angry, surprised"}},
         // A character's picture marked with another expression: the line that asks for the
@@ -118,7 +118,7 @@ TEST_F(StoryLintTest, AMistakeInACopyOfTheGamesContentIsReportedWhereItIs) {
         {"Config/GlobalConfig.json",
          R"("Express": "Angry", "Sprite": "Chara/Tomo/Tomo_Angry")",
          R"("Express": "Sad", "Sprite": "Chara/Tomo/Tomo_Angry")",
-         {"Story/Ch1/Keeper.json at /EventNodes/1/Contents/1/Expression: the character "
+         {"Story/Ch1/Keeper.json at /EventNodes/3/Contents/1/Expression: the character "
           "\"Tomo\" (placement \"Tomo_Center\") has no picture for the expression Angry; it "
           "has Normal, Happy, Sad, surprised"}},
     };

@@ -209,7 +209,10 @@ TEST_F(StoryUIShotsTest, TheBlackScreenWithItsTextCentred) {
     Picture picture = Shoot("black.png");
     if (picture.Width == 0) return;
 
-    auto [textBox, textPixels] = picture.Find([](const uint8_t* p) { return Luminance(p) > 150; });
+    // The story screen's buttons (fast-forward) sit in the top band; the text is sought below.
+    Picture below = picture;
+    std::fill_n(below.Rgb.begin(), size_t(below.Width) * 200 * 3, uint8_t(0));
+    auto [textBox, textPixels] = below.Find([](const uint8_t* p) { return Luminance(p) > 150; });
     EXPECT_GT(textPixels, 4000);
     EXPECT_NEAR(textBox.x + textBox.width / 2, 960, 40) << "centred across";
     EXPECT_NEAR(textBox.y + textBox.height / 2, 540, 60) << "centred up and down";

@@ -169,10 +169,17 @@ TEST_F(CameraRigTest, BoundsKeepTheViewInsideTheRoom) {
     Frames(64 * 5);
     EXPECT_NEAR(CameraX(), 20 - halfWidth, 1e-4f) << "resting against the right bound";
 
-    // A room narrower than the view is shown centred.
+    // A room narrower than the view (a wide screen) is shown centred and drawn closer, exactly
+    // as wide as the room, so that nothing past its sides shows; the view leaves the room's
+    // height neither.
     rig.Bounds = CameraBounds{.Min = {100, -5.4f}, .Max = {110, 5.4f}};
     Frames(64 * 5);
     EXPECT_NEAR(CameraX(), 105, 1e-4f);
+    EXPECT_NEAR(camera->ViewSize().x, 10, 1e-4f);
+    EXPECT_LE(camera->ViewSize().y, 10.8f);
+    rig.Object().SetActive(false);
+    Frames(1);
+    EXPECT_NEAR(camera->ViewSize().x, 19.2f, 1e-4f) << "without a live rig, the whole view again";
 }
 
 TEST_F(CameraRigTest, TheLiveRigChangesByCutOrByBlend) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "tests/engine/render/RenderTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 namespace stage {
@@ -134,6 +136,91 @@ TEST(LayoutTest, CanvasScaleBlendsWidthAndHeight) {
         EXPECT_NEAR(canvas.ScaleFactor(), c.Scale, 1e-4f)
             << c.Width << "x" << c.Height << " matching " << c.Match;
         EXPECT_NEAR(canvas.Size().y * canvas.ScaleFactor(), float(c.Height), 0.01f);
+    }
+}
+
+// Expand keeps the whole reference in view at every shape; a window outside the renderer's
+// shapes is shown letterboxed or pillarboxed, and the canvas, its rects and the world camera all
+// lay out in that view rect, never past it.
+TEST(LayoutTest, AnExpandingCanvasInALetterboxedViewKeepsTheWholeLayoutOnScreen) {
+    struct Case {
+        int Width, Height;
+        Rect View;
+        Vec2 CanvasSize;
+    };
+    const Case cases[] = {
+        {1920, 1080, {0, 0, 1920, 1080}, {1920, 1080}},
+        {1024, 768, {0, 0, 1024, 768}, {1920, 1440}},    // 4:3: taller, never narrower
+        {2560, 1080, {0, 0, 2560, 1080}, {2560, 1080}},  // 21:9: wider, never lower
+        {844, 390, {0, 0, 844, 390}, {844 * 1080.0f / 390, 1080}},
+        {390, 844, {0, 275, 390, 293}, {1920, 1920 * 293.0f / 390}},  // upright: letterboxed
+        {3200, 900, {533, 0, 2133, 900}, {2560, 1080}},               // past 21:9: pillarboxed
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.Width) + "x" + std::to_string(c.Height);
+        Scene scene;
+        Renderer& renderer =
+            scene.AddSystem<Renderer>(scene, RendererDef{.Headless = true,
+                                                         .Width = c.Width,
+                                                         .Height = c.Height,
+                                                         .MinAspect = 4.0f / 3.0f,
+                                                         .MaxAspect = 64.0f / 27.0f});
+        ExpectRect(renderer.ViewRect(), c.View, what + " view");
+
+        SceneObject& root = scene.CreateObject("Canvas");
+        auto& canvas = root.AddBehaviour<Canvas>();
+        canvas.SetScaleMode(CanvasScaleMode::Expand);
+        root.AddBehaviour<RectTransform>();
+        EXPECT_NEAR(canvas.Size().x, c.CanvasSize.x, 0.5f) << what;
+        EXPECT_NEAR(canvas.Size().y, c.CanvasSize.y, 0.5f) << what;
+
+        // The reference layout's corners, anchored to the middle, stay inside the view; a rect
+        // anchored to a corner sits in that corner of the view.
+        RectTransform& whole = AddRect(scene, &root, "Whole", {.SizeDelta = {1920, 1080}});
+        Rect screen = whole.ScreenRect();
+        EXPECT_GE(screen.x, c.View.x - 0.01f) << what;
+        EXPECT_GE(screen.y, c.View.y - 0.01f) << what;
+        EXPECT_LE(screen.x + screen.width, c.View.x + c.View.width + 0.01f) << what;
+        EXPECT_LE(screen.y + screen.height, c.View.y + c.View.height + 0.01f) << what;
+        RectTransform& corner = AddRect(
+            scene, &root, "Corner",
+            {.AnchorMin = {1, 1}, .AnchorMax = {1, 1}, .Pivot = {1, 1}, .SizeDelta = {10, 10}});
+        EXPECT_NEAR(corner.ScreenRect().Max().x, c.View.Max().x, 0.01f) << what;
+        EXPECT_NEAR(corner.ScreenRect().Max().y, c.View.Max().y, 0.01f) << what;
+
+        // The world camera's height fills the view's, centred on it.
+        auto& camera = scene.CreateObject("Camera").AddBehaviour<Camera>();
+        EXPECT_NEAR(camera.PixelsPerUnit(), c.View.height / 10.8f, 1e-3f) << what;
+        Vec3 centre = camera.WorldToScreenPoint({0, 0, 1});
+        EXPECT_NEAR(centre.x, c.View.Center().x, 0.01f) << what;
+        EXPECT_NEAR(centre.y, c.View.Center().y, 0.01f) << what;
+    }
+}
+
+// Outside the view the renderer draws black, whatever the world or the UI would draw there.
+TEST(LayoutTest, TheBarsOutsideALetterboxedViewStayBlack) {
+    testsupport::TempFolder folder("letterbox");
+    Scene scene;
+    Renderer& renderer = scene.AddSystem<Renderer>(
+        scene, RendererDef{.Headless = true, .Width = 60, .Height = 120, .MinAspect = 1.5f});
+    auto& camera = scene.CreateObject("Camera").AddBehaviour<Camera>();
+    camera.SetBackgroundColor({0, 0, 1, 1});
+    SceneObject& root = scene.CreateObject("Canvas");
+    root.AddBehaviour<Canvas>();
+    root.AddBehaviour<RectTransform>();
+    // A white rect far larger than the view.
+    AddRect(scene, &root, "Big", {.SizeDelta = {100000, 100000}})
+        .Object()
+        .AddBehaviour<Image>()
+        .SetColor(Color::White());
+    ASSERT_TRUE(renderer.SaveScreenshot(folder / "shot.png"));
+    test::Picture picture = test::Picture::Load(folder / "shot.png");
+    ASSERT_EQ(picture.Height, 120);
+    // The view is 60x40, rows 40 to 79 from the bottom.
+    for (int y : {0, 39, 40, 79, 80, 119}) {
+        const uint8_t* pixel = picture.At(30, y);
+        const bool inView = y >= 40 && y < 80;
+        EXPECT_EQ(pixel[0], inView ? 255 : 0) << "row " << y;
     }
 }
 
