@@ -53,9 +53,11 @@ public:
     void Step(float delta);
 
     STAGE_RECORD(Animator) {
-        STAGE_FIELD(Controller);
-        STAGE_FIELD(UnscaledTime);
-        STAGE_FIELD(Speed);
+        STAGE_ABOUT("plays an animation controller's states on its object");
+        STAGE_FIELD(Controller, "the animation controller whose states play");
+        STAGE_FIELD(UnscaledTime,
+                    "runs on unscaled time, so it goes on while the game's time scale is 0");
+        STAGE_FIELD(Speed, "playback speed factor of every state; 1: as authored, 0: held still");
     }
 
 protected:

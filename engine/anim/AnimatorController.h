@@ -29,8 +29,12 @@ struct AnimKey {
     std::vector<float> Value;
 
     STAGE_RECORD(AnimKey) {
-        STAGE_FIELD(Time);
-        STAGE_FIELD(Value);
+        STAGE_ABOUT("one keyframe of an animation track");
+        STAGE_FIELD(Time, "seconds from the clip's start");
+        STAGE_FIELD(Value,
+                    "the value at that time (1 number for Alpha and Active, 2 or 3 for Position "
+                    "and Scale, 4 for Color); empty on the first key: the value the property has "
+                    "when the state is entered");
     }
 };
 
@@ -49,9 +53,14 @@ struct AnimTrack {
                   std::vector<DataError>& errors) const;
 
     STAGE_RECORD(AnimTrack) {
-        STAGE_FIELD(Path);
-        STAGE_FIELD(Property);
-        STAGE_FIELD(Keys);
+        STAGE_ABOUT("one property of one object, keyed over a clip");
+        STAGE_FIELD(Path,
+                    "the animated object, as a path of names below the animator's object; empty: "
+                    "that object");
+        STAGE_FIELD(Property, "the property the keys set");
+        STAGE_FIELD(Keys,
+                    "the keyframes in time order; values between them are interpolated linearly "
+                    "(Active steps)");
     }
 };
 
@@ -65,9 +74,10 @@ struct AnimClip {
     float Length() const;
 
     STAGE_RECORD(AnimClip) {
-        STAGE_FIELD(Duration);
-        STAGE_FIELD(Loop);
-        STAGE_FIELD(Tracks);
+        STAGE_ABOUT("the keyed tracks an animator state or an animation track clip plays");
+        STAGE_FIELD(Duration, "seconds; 0: the time of the last key");
+        STAGE_FIELD(Loop, "starts again from 0 at its end; off: holds its last frame");
+        STAGE_FIELD(Tracks, "the animated properties");
     }
 };
 
@@ -81,9 +91,10 @@ struct AnimParameter {
     int Default = 0;
 
     STAGE_RECORD(AnimParameter) {
-        STAGE_FIELD(Name);
-        STAGE_FIELD(Type);
-        STAGE_FIELD(Default);
+        STAGE_ABOUT("a named value that code sets and transitions test");
+        STAGE_FIELD(Name, "the name code sets it by");
+        STAGE_FIELD(Type, "Bool or Int");
+        STAGE_FIELD(Default, "the starting value; a Bool parameter is true when it is not 0");
     }
 };
 
@@ -97,9 +108,12 @@ struct AnimCondition {
     int Threshold = 0;
 
     STAGE_RECORD(AnimCondition) {
-        STAGE_FIELD(Parameter);
-        STAGE_FIELD(Mode);
-        STAGE_FIELD(Threshold);
+        STAGE_ABOUT("one test of a parameter that a transition needs");
+        STAGE_FIELD(Parameter, "name of the parameter tested");
+        STAGE_FIELD(Mode,
+                    "If and IfNot test a Bool; Equals, NotEqual, Greater and Less compare an Int "
+                    "with Threshold");
+        STAGE_FIELD(Threshold, "the number an Int parameter is compared with");
     }
 };
 
@@ -112,10 +126,13 @@ struct AnimTransition {
     float ExitTime = 1;
 
     STAGE_RECORD(AnimTransition) {
-        STAGE_FIELD(To);
-        STAGE_FIELD(Conditions);
-        STAGE_FIELD(HasExitTime);
-        STAGE_FIELD(ExitTime);
+        STAGE_ABOUT("a way from one animator state to another, taken when its conditions hold");
+        STAGE_FIELD(To, "name of the state it leads to");
+        STAGE_FIELD(Conditions,
+                    "tests that must all hold; empty: the transition needs HasExitTime");
+        STAGE_FIELD(HasExitTime, "waits until the state has played ExitTime of its clip");
+        STAGE_FIELD(ExitTime,
+                    "fraction of the clip played before leaving (with HasExitTime); 1: its end");
     }
 };
 
@@ -126,10 +143,11 @@ struct AnimState {
     std::vector<AnimTransition> Transitions;
 
     STAGE_RECORD(AnimState) {
-        STAGE_FIELD(Name);
-        STAGE_FIELD(Clip);
-        STAGE_FIELD(Speed);
-        STAGE_FIELD(Transitions);
+        STAGE_ABOUT("a named state of an animation controller, playing one clip");
+        STAGE_FIELD(Name, "the state's name, unique in its controller");
+        STAGE_FIELD(Clip, "what the state plays");
+        STAGE_FIELD(Speed, "playback speed factor of the clip; 1: as authored");
+        STAGE_FIELD(Transitions, "the ways out of this state, tested in order");
     }
 };
 
@@ -170,10 +188,13 @@ public:
     static bool RegisterLoader();
 
     STAGE_RECORD(AnimatorController) {
-        STAGE_FIELD(Parameters);
-        STAGE_FIELD(DefaultState);
-        STAGE_FIELD(States);
-        STAGE_FIELD(AnyStateTransitions);
+        STAGE_ABOUT(
+            "an animation controller asset: parameters, states and the transitions between them");
+        STAGE_FIELD(Parameters, "the parameters code sets and transitions test");
+        STAGE_FIELD(DefaultState, "the state entered first; empty: the first state");
+        STAGE_FIELD(States, "the states, each with a unique name");
+        STAGE_FIELD(AnyStateTransitions,
+                    "transitions tested from whatever state plays, before the state's own");
     }
 };
 

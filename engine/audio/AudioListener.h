@@ -10,7 +10,11 @@ namespace stage {
 // enabled one listens.
 class AudioListener : public Behaviour {
     STAGE_BEHAVIOUR(AudioListener, Behaviour)
-    STAGE_RECORD(AudioListener) {}
+    STAGE_RECORD(AudioListener) {
+        STAGE_ABOUT(
+            "where the scene's sound is heard from; of several enabled, the most recently enabled "
+            "listens");
+    }
 
 protected:
     void OnEnable() override;

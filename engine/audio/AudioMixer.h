@@ -26,9 +26,10 @@ struct AudioMixerGroupDef {
     float VolumeDb = 0;
 
     STAGE_RECORD(AudioMixerGroupDef) {
-        STAGE_FIELD(Name);
-        STAGE_FIELD(Parent);
-        STAGE_FIELD(VolumeDb);
+        STAGE_ABOUT("one group of an audio mixer");
+        STAGE_FIELD(Name, "the group's name, unique in its mixer");
+        STAGE_FIELD(Parent, "the group this one feeds into, listed earlier; empty: a top group");
+        STAGE_FIELD(VolumeDb, "the group's volume in decibels; 0: unchanged, below 0: quieter");
     }
 };
 
@@ -38,8 +39,9 @@ struct AudioMixerParameterDef {
     std::string Group;
 
     STAGE_RECORD(AudioMixerParameterDef) {
-        STAGE_FIELD(Name);
-        STAGE_FIELD(Group);
+        STAGE_ABOUT("a named number that sets the volume of one mixer group, in decibels");
+        STAGE_FIELD(Name, "the name code sets it by");
+        STAGE_FIELD(Group, "name of the group whose volume it sets");
     }
 };
 
@@ -87,8 +89,10 @@ public:
     std::vector<AudioMixerParameterDef> Parameters;
 
     STAGE_RECORD(AudioMixer) {
-        STAGE_FIELD(Groups);
-        STAGE_FIELD(Parameters);
+        STAGE_ABOUT(
+            "an audio mixer asset: groups in a tree and the volume parameters exposed on them");
+        STAGE_FIELD(Groups, "the groups, each parent before its children");
+        STAGE_FIELD(Parameters, "the volume parameters code sets by name");
     }
 
     AudioMixer() = default;
@@ -147,8 +151,9 @@ public:
     std::string Group;
 
     STAGE_RECORD(AudioMixerGroupRef) {
-        STAGE_FIELD(Mixer);
-        STAGE_FIELD(Group);
+        STAGE_ABOUT("a group of a mixer that sound is routed to");
+        STAGE_FIELD(Mixer, "the mixer asset");
+        STAGE_FIELD(Group, "the group's name in that mixer");
     }
 
     AudioMixerGroupRef() = default;

@@ -26,15 +26,22 @@ class Audio;
 class AudioSource : public Behaviour {
     STAGE_BEHAVIOUR(AudioSource, Behaviour)
     STAGE_RECORD(AudioSource) {
-        STAGE_FIELD(Clip);
-        STAGE_FIELD(OutputAudioMixerGroup);
-        STAGE_FIELD(Loop);
-        STAGE_FIELD(Volume);
-        STAGE_FIELD(Pitch);
-        STAGE_FIELD(SpatialBlend);
-        STAGE_FIELD(MinDistance);
-        STAGE_FIELD(MaxDistance);
-        STAGE_FIELD(PlayOnAwake);
+        STAGE_ABOUT("plays sound clips from its object's place");
+        STAGE_FIELD(Clip, "the clip Play plays; empty: none");
+        STAGE_FIELD(
+            OutputAudioMixerGroup,
+            "the mixer group whose volume scales this source; none: straight to the output");
+        STAGE_FIELD(Loop, "starts the clip again at its end");
+        STAGE_FIELD(Volume, "linear volume, 0..1");
+        STAGE_FIELD(Pitch,
+                    "playback speed, which also moves the tone; 1: as recorded, 0: held still");
+        STAGE_FIELD(SpatialBlend,
+                    "0: two-dimensional (no distance, centred); 1: three-dimensional (faded by "
+                    "distance, panned by direction); between: a blend");
+        STAGE_FIELD(MinDistance,
+                    "units from the listener within which a 3D sound plays at full volume");
+        STAGE_FIELD(MaxDistance, "units from the listener at which a 3D sound has faded out");
+        STAGE_FIELD(PlayOnAwake, "plays the clip every time the source becomes enabled");
     }
 
     AudioSource();

@@ -227,21 +227,64 @@ void ClassInfo::RemapFields(void* self, const RefRemap& remap) const {
         field.Ops->Remap(self, remap);
 }
 
+namespace {
+
+// A float field is written as the double nearest to it (0.1f as 0.10000000149011612); a default
+// shown to an author reads as it was written in the source. Doubles that no float equals are
+// left as they are.
+void ShortenFloats(Json& value) {
+    if (value.is_number_float()) {
+        double number = value.get<double>();
+        float single = float(number);
+        if (double(single) != number) return;
+        char text[32];
+        auto written = std::to_chars(text, text + sizeof(text), single);
+        double shortest = number;
+        std::from_chars(text, written.ptr, shortest);
+        value = shortest;
+    } else if (value.is_structured()) {
+        for (Json& element : value)
+            ShortenFloats(element);
+    }
+}
+
+}  // namespace
+
+Json ClassInfo::Defaults() const {
+    Json defaults;
+    if (Create) {
+        std::shared_ptr<void> instance = Create();
+        defaults = WriteFields(instance.get());
+    } else if (CreateBehaviour) {
+        MadeBehaviour made = CreateBehaviour();
+        defaults = WriteFields(made.Self);
+    } else {
+        return nullptr;
+    }
+    ShortenFloats(defaults);
+    return defaults;
+}
+
 Json ClassInfo::Schema(SchemaBuilder& builder) const {
+    const Json defaults = Defaults();
     Json properties = Json::object();
     properties["$type"] = {{"const", Name}};
     properties["$schema"] = {{"type", "string"}};
     if (IsBehaviour())
         properties["Enabled"] = {{"type", "boolean"},
-                                 {"description", "whether the behaviour starts enabled"}};
+                                 {"description", "whether the behaviour starts enabled"},
+                                 {"default", true}};
     for (const FieldInfo& field : Fields) {
         Json schema = field.Ops->Schema(builder);
         if (!field.Description.empty()) schema["description"] = field.Description;
         for (const auto& attribute : field.Attributes)
             attribute->AddToSchema(schema);
+        if (defaults.is_object()) schema["default"] = defaults[field.Name];
         properties[field.Name] = std::move(schema);
     }
-    return {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
+    Json schema = {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
+    if (!Description.empty()) schema["description"] = Description;
+    return schema;
 }
 
 // ---------------------------------------------------------------------------------------------

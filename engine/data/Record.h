@@ -10,13 +10,25 @@
 //         stage::AssetRef<stage::Sprite> Sprite;
 //
 //         STAGE_RECORD(CharaSprite) {
-//             STAGE_FIELD(TextureSize);
-//             STAGE_FIELD(Express);
-//             STAGE_FIELD(Sprite);
+//             STAGE_ABOUT("one picture of a character, for one expression");
+//             STAGE_FIELD(TextureSize, "size of the picture on screen, in reference pixels");
+//             STAGE_FIELD(Express, "the expression this picture shows");
+//             STAGE_FIELD(Sprite, "the picture");
 //         }
 //     };
 //
 //     STAGE_REGISTER(CharaSprite);                   // CharaSprite.cpp, once per program
+//
+// Descriptions. Every authored class and field says, in one line, what it means to the author
+// who writes it: STAGE_ABOUT("...") in the body describes the class, and the second argument of
+// STAGE_FIELD (or of `stageFields.Field(name, &member, "...")`) describes the field, with its
+// unit ("seconds", "reference pixels", "0..1") and what its special values do ("0: at once",
+// "-1: the panel's own", "empty: none"). `novels schema` writes them as "description", beside
+// the field's type and its "default" (the value the constructor sets, written as content would
+// write it), so an editor shows what a field is for, not only its kind. The one-argument
+// STAGE_FIELD(Member) still compiles; a test of the game names every class and field that has
+// no description. A base record's STAGE_ABOUT describes the base only: its fields' descriptions
+// come with them into every derived class.
 //
 // Classes that can stand where an interface is expected list it after their name:
 // `STAGE_RECORD(DialogueContent, IContent)`. A listed base that is itself a record lends its
@@ -296,7 +308,8 @@ public:
 };
 
 // Returned by STAGE_FIELD so that metadata can follow:
-//     STAGE_FIELD(SectionNodes).With(stage::ResourcePathMarker("config"));
+//     STAGE_FIELD(SectionNodes, "the sections, in play order").With(
+//         stage::ResourcePathMarker("config"));
 class FieldBuilder {
 public:
     explicit FieldBuilder(FieldInfo& field) : _field(field) {}
@@ -349,22 +362,32 @@ void AssertNewField(const std::vector<FieldInfo>& fields, std::string_view owner
 template <typename Self>
 class FieldList {
 public:
-    FieldList(std::vector<FieldInfo>& fields, std::string_view owner)
-        : _fields(fields), _owner(owner) {}
+    FieldList(std::vector<FieldInfo>& fields, std::string& description, std::string_view owner)
+        : _fields(fields), _description(description), _owner(owner) {}
 
     template <typename C, typename M>
-    FieldBuilder Field(std::string_view name, M C::*member) {
+    FieldBuilder Field(std::string_view name, M C::*member, std::string_view description = {}) {
         static_assert(std::is_base_of_v<C, Self>, "STAGE_FIELD names a member of another class");
         AssertNewField(_fields, _owner, name);
         M Self::*own = member;
         FieldInfo& field = _fields.emplace_back();
         field.Name = std::string(name);
+        field.Description = std::string(description);
         field.Ops = std::make_unique<MemberFieldOps<Self, M>>(own);
         return FieldBuilder(field);
     }
 
+    // The class's own description. The bodies of its record bases run into this list too, and
+    // their STAGE_ABOUT describes them, not the class being built: `Of` is the class whose body
+    // the line stands in.
+    template <typename Of>
+    void About(std::string_view description) {
+        if constexpr (std::is_same_v<Of, Self>) _description = std::string(description);
+    }
+
 private:
     std::vector<FieldInfo>& _fields;
+    std::string& _description;
     std::string_view _owner;
 };
 
@@ -384,6 +407,7 @@ public:
     };
 
     std::string Name;
+    std::string Description;  // one line for authors (STAGE_ABOUT); empty when not written
     const void* Key = nullptr;
     std::type_index Type = typeid(void);
     std::vector<FieldInfo> Fields;
@@ -414,8 +438,12 @@ public:
     void CopyFields(const void* from, void* to) const;
     void WalkFields(const void* self, Walker& walker) const;
     void RemapFields(void* self, const RefRemap& remap) const;
-    // The record's schema: an object of its fields, "$type" allowed.
+    // The record's schema: an object of its fields, "$type" allowed, with the class's and each
+    // field's description and each field's default (when the class can be made on its own).
     Json Schema(SchemaBuilder& builder) const;
+    // The value of every field as a new instance holds it; null when the class cannot be made
+    // (abstract, or no default constructor).
+    Json Defaults() const;
 };
 
 // The registry of record and behaviour classes by simple name.
@@ -525,8 +553,13 @@ public:                                                                         
         &Class::StageClass                                                        \
     }
 
-// One field, by member name; the JSON key is the member's name.
-#define STAGE_FIELD(Member) stageFields.Field(#Member, &StageRecordSelf::Member)
+// One field, by member name; the JSON key is the member's name. The optional second argument is
+// its one-line description: STAGE_FIELD(FadeTime, "seconds the fade to black takes").
+#define STAGE_FIELD(Member, ...) \
+    stageFields.Field(#Member, &StageRecordSelf::Member __VA_OPT__(, ) __VA_ARGS__)
+
+// The one-line description of the class whose STAGE_RECORD body it stands in.
+#define STAGE_ABOUT(Text) stageFields.template About<StageRecordSelf>(Text)
 
 #include "engine/data/Codecs.h"
 #include "engine/data/RecordImpl.h"

@@ -63,7 +63,7 @@ const ClassInfo& Records::Build() {
     info->Key = TypeKey<T>();
     info->Type = typeid(T);
     info->Abstract = std::is_abstract_v<T>;
-    FieldList<T> fields(info->Fields, T::StageRecordName);
+    FieldList<T> fields(info->Fields, info->Description, T::StageRecordName);
     AddBases(*info, fields, typename T::StageRecordBases{});
     T::StageDescribe(fields);
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {

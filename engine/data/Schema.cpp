@@ -16,21 +16,36 @@ Json VectorSchema(int minItems, int maxItems) {
             {"maxItems", maxItems}};
 }
 
+Json Described(Json schema, std::string_view description) {
+    schema["description"] = description;
+    return schema;
+}
+
 Json TemplateObjectSchema(SchemaBuilder& builder) {
-    Json transform = {{"type", "object"},
-                      {"properties",
-                       {{"Position", VectorSchema(2, 3)},
-                        {"Rotation",
-                         {{"anyOf", {{{"type", "number"}}, VectorSchema(2, 3)}},
-                          {"description", "degrees about z, or [x, y, z] degrees"}}},
-                        {"Scale", VectorSchema(2, 3)}}},
-                      {"additionalProperties", false}};
+    Json transform = {
+        {"type", "object"},
+        {"properties",
+         {{"Position", Described(VectorSchema(2, 3), "local position [x, y] or [x, y, z], units")},
+          {"Rotation",
+           {{"anyOf", {{{"type", "number"}}, VectorSchema(2, 3)}},
+            {"description", "degrees about z, or [x, y, z] degrees"}}},
+          {"Scale", Described(VectorSchema(2, 3), "local scale; 1: unchanged")}}},
+        {"additionalProperties", false},
+        {"description", "the object's place relative to its parent"}};
     Json properties = {
-        {"Name", {{"type", "string"}}},
-        {"Active", {{"type", "boolean"}}},
+        {"Name",
+         {{"type", "string"}, {"description", "the object's name, as paths and $ref find it"}}},
+        {"Active",
+         {{"type", "boolean"},
+          {"description", "whether the object starts active"},
+          {"default", true}}},
         {"Transform", transform},
-        {"Behaviours", {{"type", "array"}, {"items", builder.BehaviourRef()}}},
-        {"Children", {{"type", "array"}, {"items", {{"$ref", "#/definitions/TemplateObject"}}}}},
+        {"Behaviours",
+         Described({{"type", "array"}, {"items", builder.BehaviourRef()}},
+                   "the behaviours on the object, each by its $type, in creation order")},
+        {"Children",
+         Described({{"type", "array"}, {"items", {{"$ref", "#/definitions/TemplateObject"}}}},
+                   "the objects below this one, in order (in UI a later one draws on top)")},
         {"$template",
          {{"type", "string"},
           {"x-asset-kind", "template"},
@@ -47,13 +62,15 @@ Json ContentSchema() {
     SchemaBuilder builder;
     builder.Definitions()["TemplateObject"] = Json::object();
     builder.Definitions()["TemplateObject"] = TemplateObjectSchema(builder);
-    builder.Definitions()["Template"] = {{"type", "object"},
-                                         {"properties",
-                                          {{"$type", {{"const", "Template"}}},
-                                           {"$schema", {{"type", "string"}}},
-                                           {"Root", {{"$ref", "#/definitions/TemplateObject"}}}}},
-                                         {"required", Json::array({"$type", "Root"})},
-                                         {"additionalProperties", false}};
+    builder.Definitions()["Template"] = {
+        {"type", "object"},
+        {"properties",
+         {{"$type", {{"const", "Template"}}},
+          {"$schema", {{"type", "string"}}},
+          {"Root", {{"$ref", "#/definitions/TemplateObject"}}}}},
+        {"description", "a tree of scene objects, built anew by each instance"},
+        {"required", Json::array({"$type", "Root"})},
+        {"additionalProperties", false}};
 
     // Every class that can be a file: "Template", and every concrete record.
     Json names = Json::array({"Template"});

@@ -39,7 +39,10 @@ public:
     // collider around the camera cannot swallow every cast.
     virtual std::optional<float> IntersectRay(const Ray& ray, float maxDistance) const = 0;
 
-    STAGE_RECORD(Collider) { STAGE_FIELD(Layer); }
+    STAGE_RECORD(Collider) {
+        STAGE_ABOUT("a shape that 3D ray casts (pointer hit tests) can hit");
+        STAGE_FIELD(Layer, "ray-cast layer, 0..31; a cast names the layers it sees");
+    }
 
 protected:
     void OnEnable() override;
@@ -59,8 +62,9 @@ public:
     std::optional<float> IntersectRay(const Ray& ray, float maxDistance) const override;
 
     STAGE_RECORD(BoxCollider, Collider) {
-        STAGE_FIELD(Center);
-        STAGE_FIELD(Size);
+        STAGE_ABOUT("a box in its object's local space that ray casts can hit");
+        STAGE_FIELD(Center, "the box's centre, in local units");
+        STAGE_FIELD(Size, "the box's size along the local axes; 0 on one axis: a flat rectangle");
     }
 };
 
@@ -76,8 +80,9 @@ public:
     std::optional<float> IntersectRay(const Ray& ray, float maxDistance) const override;
 
     STAGE_RECORD(SphereCollider, Collider) {
-        STAGE_FIELD(Center);
-        STAGE_FIELD(Radius);
+        STAGE_ABOUT("a sphere in its object's local space that ray casts can hit");
+        STAGE_FIELD(Center, "the sphere's centre, in local units");
+        STAGE_FIELD(Radius, "local units, times the largest scale component of the transform");
     }
 };
 

@@ -54,11 +54,12 @@ public:
     virtual Shape2D OutlineAt(Vec2 scale) const = 0;
 
     STAGE_RECORD(Collider2D) {
-        STAGE_FIELD(Offset);
-        STAGE_FIELD(IsTrigger);
-        STAGE_FIELD(Density);
-        STAGE_FIELD(Friction);
-        STAGE_FIELD(Restitution);
+        STAGE_ABOUT("a 2D physics shape; as a trigger it reports overlaps instead of colliding");
+        STAGE_FIELD(Offset, "the shape's centre from its object's position, in units");
+        STAGE_FIELD(IsTrigger, "lets everything pass and reports the contacts that begin and end");
+        STAGE_FIELD(Density, "mass per unit of area, used when the body's Mass is 0");
+        STAGE_FIELD(Friction, "surface friction; 0: none");
+        STAGE_FIELD(Restitution, "bounciness; 0: none, 1: a full bounce");
     }
 
 protected:
@@ -81,7 +82,10 @@ public:
 
     Shape2D OutlineAt(Vec2 scale) const override;
 
-    STAGE_RECORD(BoxCollider2D, Collider2D) { STAGE_FIELD(Size); }
+    STAGE_RECORD(BoxCollider2D, Collider2D) {
+        STAGE_ABOUT("a 2D box shape");
+        STAGE_FIELD(Size, "width and height, in units");
+    }
 };
 
 class CircleCollider2D final : public Collider2D {
@@ -92,7 +96,10 @@ public:
 
     Shape2D OutlineAt(Vec2 scale) const override;
 
-    STAGE_RECORD(CircleCollider2D, Collider2D) { STAGE_FIELD(Radius); }
+    STAGE_RECORD(CircleCollider2D, Collider2D) {
+        STAGE_ABOUT("a 2D circle shape");
+        STAGE_FIELD(Radius, "in units");
+    }
 };
 
 }  // namespace stage

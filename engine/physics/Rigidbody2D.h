@@ -49,12 +49,15 @@ public:
     bool IsSimulated() const { return _body != nullptr; }
 
     STAGE_RECORD(Rigidbody2D) {
-        STAGE_FIELD(BodyType);
-        STAGE_FIELD(GravityScale);
-        STAGE_FIELD(FixedRotation);
-        STAGE_FIELD(Mass);
-        STAGE_FIELD(LinearDamping);
-        STAGE_FIELD(AngularDamping);
+        STAGE_ABOUT("puts its object under 2D physics, with the colliders on the same object");
+        STAGE_FIELD(
+            BodyType,
+            "Dynamic moves under forces, Kinematic only by its velocity, Static not at all");
+        STAGE_FIELD(GravityScale, "factor of the world's gravity on this body; 0: none");
+        STAGE_FIELD(FixedRotation, "the body never turns");
+        STAGE_FIELD(Mass, "mass of a dynamic body; 0: taken from the colliders' density and area");
+        STAGE_FIELD(LinearDamping, "how fast the body's movement dies away, per second; 0: never");
+        STAGE_FIELD(AngularDamping, "how fast the body's turning dies away, per second; 0: never");
     }
 
 protected:

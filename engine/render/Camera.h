@@ -17,10 +17,14 @@ class Scene;
 class Camera : public Behaviour {
     STAGE_BEHAVIOUR(Camera, Behaviour)
     STAGE_RECORD(Camera) {
-        stageFields.Field("OrthographicSize", &Camera::_orthographicSize);
-        stageFields.Field("BackgroundColor", &Camera::_backgroundColor);
-        STAGE_FIELD(IsMain);
-        STAGE_FIELD(FollowsRigs);
+        STAGE_ABOUT("an orthographic camera looking along +z");
+        stageFields.Field("OrthographicSize", &Camera::_orthographicSize,
+                          "half the view's height, in world units (5.4: 1080 pixels of art at 100 "
+                          "pixels per unit)");
+        stageFields.Field("BackgroundColor", &Camera::_backgroundColor,
+                          "the colour the view is cleared to");
+        STAGE_FIELD(IsMain, "may be the main camera (a UI camera clears it)");
+        STAGE_FIELD(FollowsRigs, "the live camera rig places this camera");
     }
 
     // The camera the world is drawn through: the first active and enabled camera in hierarchy

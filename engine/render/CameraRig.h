@@ -19,8 +19,9 @@ struct CameraBounds {
     Vec2 Max;
 
     STAGE_RECORD(CameraBounds) {
-        STAGE_FIELD(Min);
-        STAGE_FIELD(Max);
+        STAGE_ABOUT("the part of the world a camera rig's view may show, in world units");
+        STAGE_FIELD(Min, "the bottom left corner");
+        STAGE_FIELD(Max, "the top right corner");
     }
 };
 
@@ -40,12 +41,19 @@ struct CameraBounds {
 class CameraRig : public Behaviour {
     STAGE_BEHAVIOUR(CameraRig, Behaviour)
     STAGE_RECORD(CameraRig) {
-        stageFields.Field("Priority", &CameraRig::_priority);
-        STAGE_FIELD(Follow);
-        STAGE_FIELD(FollowOffset);
-        STAGE_FIELD(Damping);
-        STAGE_FIELD(Bounds);
-        STAGE_FIELD(BlendTime);
+        STAGE_ABOUT("a point of view that follows a target; the live rig places the main camera");
+        stageFields.Field("Priority", &CameraRig::_priority,
+                          "the active rig of the highest priority is the live one; among equals, "
+                          "the one enabled last");
+        STAGE_FIELD(Follow, "what the rig tracks; empty: it stays where it is");
+        STAGE_FIELD(FollowOffset, "added to the target's position, in world units");
+        STAGE_FIELD(Damping,
+                    "seconds of scaled time the rig lags behind its goal (a time constant); 0: "
+                    "stays on it");
+        STAGE_FIELD(Bounds, "where the view may look; null: anywhere");
+        STAGE_FIELD(BlendTime,
+                    "seconds of scaled time the view takes to come over when this rig becomes the "
+                    "live one; 0: a cut");
     }
 
     static CameraRig* Live(Scene& scene);

@@ -15,10 +15,14 @@ namespace stage {
 class SpriteDisplay : public Behaviour {
     STAGE_BEHAVIOUR(SpriteDisplay, Behaviour)
     STAGE_RECORD(SpriteDisplay) {
-        stageFields.Field("Sprite", &SpriteDisplay::_sprite);
-        stageFields.Field("FlipX", &SpriteDisplay::_flipX);
-        stageFields.Field("Color", &SpriteDisplay::_color);
-        stageFields.Field("SortingOrder", &SpriteDisplay::_sortingOrder);
+        STAGE_ABOUT("shows a sprite in the world, centred on its object");
+        stageFields.Field("Sprite", &SpriteDisplay::_sprite,
+                          "the picture; empty: nothing is drawn");
+        stageFields.Field("FlipX", &SpriteDisplay::_flipX, "mirrors the picture left to right");
+        stageFields.Field("Color", &SpriteDisplay::_color,
+                          "tint and alpha multiplied into the picture");
+        stageFields.Field("SortingOrder", &SpriteDisplay::_sortingOrder,
+                          "draw order: a higher one draws on top; equals go by the hierarchy");
     }
 
     const AssetRef<Sprite>& GetSprite() const { return _sprite; }

@@ -39,8 +39,9 @@ public:
     void Run() override;
 
     STAGE_RECORD(CallMethodReaction, ISignalReaction) {
-        STAGE_FIELD(Target);
-        STAGE_FIELD(Method);
+        STAGE_ABOUT("a signal reaction that calls a method of a behaviour by name");
+        STAGE_FIELD(Target, "the behaviour whose method runs; gone: nothing happens");
+        STAGE_FIELD(Method, "name of a method its class registers (STAGE_METHOD)");
     }
 
 private:
@@ -63,7 +64,10 @@ public:
     // receiver or change its reactions: the rest of that list is then dropped.
     bool Receive(const std::string& signal);
 
-    STAGE_RECORD(SignalReceiver) { STAGE_FIELD(Reactions); }
+    STAGE_RECORD(SignalReceiver) {
+        STAGE_ABOUT("runs reactions for the timeline signals sent to its object");
+        STAGE_FIELD(Reactions, "signal name to the reactions run, in order, when it arrives");
+    }
 
 protected:
     void OnEnable() override;

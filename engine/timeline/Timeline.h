@@ -53,8 +53,9 @@ public:
     double End() const { return double(Start) + double(Duration); }
 
     STAGE_RECORD(TimelineClip) {
-        STAGE_FIELD(Start);
-        STAGE_FIELD(Duration);
+        STAGE_ABOUT("the span of a clip on its track");
+        STAGE_FIELD(Start, "seconds from the timeline's start");
+        STAGE_FIELD(Duration, "seconds the clip lasts");
     }
 };
 
@@ -62,7 +63,9 @@ public:
 // it is inactive.
 class ActivationTrackClip : public TimelineClip {
 public:
-    STAGE_RECORD(ActivationTrackClip, TimelineClip) {}
+    STAGE_RECORD(ActivationTrackClip, TimelineClip) {
+        STAGE_ABOUT("a span during which the track's object is active");
+    }
 };
 
 // Plays the animator state `State` on the bound object's Animator when the playhead enters the
@@ -74,8 +77,14 @@ public:
     AnimClip Clip;
 
     STAGE_RECORD(AnimationTrackClip, TimelineClip) {
-        STAGE_FIELD(State);
-        STAGE_FIELD(Clip);
+        STAGE_ABOUT(
+            "plays an animator state on the bound object, or moves it by keys, over its span");
+        STAGE_FIELD(State,
+                    "the animator state the bound object's Animator plays when the playhead "
+                    "enters; empty: Clip's keys play instead");
+        STAGE_FIELD(Clip,
+                    "keys that move the bound object, timed from the clip's Start (only when State "
+                    "is empty)");
     }
 };
 
@@ -88,9 +97,10 @@ public:
     bool Loop = false;
 
     STAGE_RECORD(AudioTrackClip, TimelineClip) {
-        STAGE_FIELD(Clip);
-        STAGE_FIELD(Volume);
-        STAGE_FIELD(Loop);
+        STAGE_ABOUT("a sound played while the playhead is inside its span");
+        STAGE_FIELD(Clip, "the sound");
+        STAGE_FIELD(Volume, "linear volume, 0..1");
+        STAGE_FIELD(Loop, "repeats the sound until the clip's end");
     }
 };
 
@@ -101,8 +111,9 @@ public:
     std::string Signal;
 
     STAGE_RECORD(SignalMarker) {
-        STAGE_FIELD(Time);
-        STAGE_FIELD(Signal);
+        STAGE_ABOUT("emits a signal once when the playhead passes its time");
+        STAGE_FIELD(Time, "seconds from the timeline's start");
+        STAGE_FIELD(Signal, "the signal's name, as the receivers' reactions list it");
     }
 };
 
@@ -116,7 +127,9 @@ public:
     // nothing. The asset is shared by every player: set what belongs to one player on the copy.
     virtual std::shared_ptr<ClipBehaviour> CreateBehaviour(TimelinePlayer& player) const = 0;
 
-    STAGE_RECORD(CustomClip, TimelineClip) {}
+    STAGE_RECORD(CustomClip, TimelineClip) {
+        STAGE_ABOUT("base of the clips game code defines, each named by its $type");
+    }
 };
 
 // What an activation track leaves its object as when the player stops.
@@ -141,7 +154,10 @@ public:
     // The track's kind by its "$type" name, for messages.
     std::string_view KindName() const;
 
-    STAGE_RECORD(TimelineTrack) { STAGE_FIELD(Name); }
+    STAGE_RECORD(TimelineTrack) {
+        STAGE_ABOUT("a named track of a timeline");
+        STAGE_FIELD(Name, "the name a player binds an object to");
+    }
 };
 
 class ActivationTrack : public TimelineTrack {
@@ -154,8 +170,11 @@ public:
     const TimelineClip* ClipAt(size_t index) const override { return &Clips[index]; }
 
     STAGE_RECORD(ActivationTrack, TimelineTrack) {
-        STAGE_FIELD(Clips);
-        STAGE_FIELD(PostPlayback);
+        STAGE_ABOUT("turns its bound object on while the playhead is inside one of its clips");
+        STAGE_FIELD(Clips, "the spans during which the object is active");
+        STAGE_FIELD(PostPlayback,
+                    "what the object is left as when the player stops: LeaveAsIs, Active, "
+                    "Inactive, or Revert to how it was");
     }
 };
 
@@ -167,7 +186,10 @@ public:
     size_t ClipCount() const override { return Clips.size(); }
     const TimelineClip* ClipAt(size_t index) const override { return &Clips[index]; }
 
-    STAGE_RECORD(AnimationTrack, TimelineTrack) { STAGE_FIELD(Clips); }
+    STAGE_RECORD(AnimationTrack, TimelineTrack) {
+        STAGE_ABOUT("animates its bound object");
+        STAGE_FIELD(Clips, "the clips, in time order");
+    }
 };
 
 // Plays its clips through one audio source on the bound object (on the player's own object when
@@ -182,8 +204,11 @@ public:
     const TimelineClip* ClipAt(size_t index) const override { return &Clips[index]; }
 
     STAGE_RECORD(AudioTrack, TimelineTrack) {
-        STAGE_FIELD(Output);
-        STAGE_FIELD(Clips);
+        STAGE_ABOUT(
+            "plays its clips through an audio source on the bound object (on the player's own when "
+            "unbound)");
+        STAGE_FIELD(Output, "the mixer group the sounds go to");
+        STAGE_FIELD(Clips, "the sounds");
     }
 };
 
@@ -194,7 +219,10 @@ public:
 
     TrackKind Kind() const override { return TrackKind::Signal; }
 
-    STAGE_RECORD(SignalTrack, TimelineTrack) { STAGE_FIELD(Markers); }
+    STAGE_RECORD(SignalTrack, TimelineTrack) {
+        STAGE_ABOUT("sends its markers' signals to the signal receivers on the bound object");
+        STAGE_FIELD(Markers, "the signals and their times");
+    }
 };
 
 class CustomTrack : public TimelineTrack {
@@ -205,7 +233,10 @@ public:
     size_t ClipCount() const override { return Clips.size(); }
     const TimelineClip* ClipAt(size_t index) const override { return Clips[index].get(); }
 
-    STAGE_RECORD(CustomTrack, TimelineTrack) { STAGE_FIELD(Clips); }
+    STAGE_RECORD(CustomTrack, TimelineTrack) {
+        STAGE_ABOUT("a track of clips that game code defines");
+        STAGE_FIELD(Clips, "the clips, each with its $type");
+    }
 };
 
 // An exposed name that a clip of a timeline uses, for lint.
@@ -241,8 +272,9 @@ public:
     static bool RegisterLoader();
 
     STAGE_RECORD(Timeline) {
-        STAGE_FIELD(Duration);
-        STAGE_FIELD(Tracks);
+        STAGE_ABOUT("a timeline asset: tracks of clips and markers over time");
+        STAGE_FIELD(Duration, "seconds; 0: the end of the last clip or marker");
+        STAGE_FIELD(Tracks, "the tracks, each named, bound by the player that plays it");
     }
 };
 

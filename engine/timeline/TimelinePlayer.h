@@ -115,12 +115,17 @@ public:
     void Advance(double delta);
 
     STAGE_RECORD(TimelinePlayer) {
-        STAGE_FIELD(Asset);
-        STAGE_FIELD(PlayOnAwake);
-        STAGE_FIELD(WrapMode);
-        STAGE_FIELD(Bindings);
-        STAGE_FIELD(SceneBindings);
-        STAGE_FIELD(ExposedReferences);
+        STAGE_ABOUT("plays a timeline asset, its tracks bound to objects");
+        STAGE_FIELD(Asset, "the timeline played");
+        STAGE_FIELD(PlayOnAwake, "plays from the start whenever the player becomes enabled");
+        STAGE_FIELD(
+            WrapMode,
+            "at the end: Hold stays on the last frame, Loop goes on from the start, None stops");
+        STAGE_FIELD(Bindings, "track name to the object of this template its clips act on");
+        STAGE_FIELD(SceneBindings,
+                    "track name to an object outside the template, found by name or path in the "
+                    "scene; Bindings comes first");
+        STAGE_FIELD(ExposedReferences, "name to the object or behaviour that custom clips look up");
     }
 
 protected:

@@ -51,22 +51,24 @@ public:
     bool IsPlaying() const { return _running.IsActive(); }
 
     STAGE_RECORD(TweenAnimation) {
-        STAGE_FIELD(Target);
-        STAGE_FIELD(Animated);
-        STAGE_FIELD(UseFrom);
-        STAGE_FIELD(FromAlpha);
-        STAGE_FIELD(ToAlpha);
-        STAGE_FIELD(FromColor);
-        STAGE_FIELD(ToColor);
-        STAGE_FIELD(From);
-        STAGE_FIELD(To);
-        STAGE_FIELD(Duration);
-        STAGE_FIELD(Delay);
-        STAGE_FIELD(Easing);
-        STAGE_FIELD(Loops);
-        STAGE_FIELD(Looping);
-        STAGE_FIELD(Clock);
-        STAGE_FIELD(AutoPlay);
+        STAGE_ABOUT("a tween of one property of an object, written in a template");
+        STAGE_FIELD(Target, "the animated object; empty: its own object");
+        STAGE_FIELD(Animated, "the property: Alpha, Color, Position or Scale");
+        STAGE_FIELD(UseFrom,
+                    "starts from the From values; off: from the property's value when it starts");
+        STAGE_FIELD(FromAlpha, "start alpha, 0..1 (with UseFrom)");
+        STAGE_FIELD(ToAlpha, "end alpha, 0..1");
+        STAGE_FIELD(FromColor, "start colour (with UseFrom)");
+        STAGE_FIELD(ToColor, "end colour");
+        STAGE_FIELD(From, "start position or scale (with UseFrom)");
+        STAGE_FIELD(To, "end position or scale");
+        STAGE_FIELD(Duration, "seconds one run takes");
+        STAGE_FIELD(Delay, "seconds before it starts; 0: at once");
+        STAGE_FIELD(Easing, "the curve a run follows");
+        STAGE_FIELD(Loops, "how many runs; -1: until killed");
+        STAGE_FIELD(Looping, "Restart begins each run from the start; Yoyo goes back and forth");
+        STAGE_FIELD(Clock, "Scaled follows the game's time scale, Unscaled does not");
+        STAGE_FIELD(AutoPlay, "plays whenever its object becomes active");
     }
 
 protected:

@@ -29,9 +29,11 @@ public:
     void OnPointerClick(const PointerEventData& event) override;
 
     STAGE_RECORD(Button) {
-        STAGE_FIELD(Interactable);
-        STAGE_FIELD(TargetGraphic);
-        STAGE_FIELD(OnClickReactions);
+        STAGE_ABOUT("a tap target that runs reactions when clicked");
+        STAGE_FIELD(Interactable, "off: the player cannot use it");
+        STAGE_FIELD(TargetGraphic,
+                    "the graphic that shows the button; empty: the one on its own object");
+        STAGE_FIELD(OnClickReactions, "reactions run on each click, before those code adds");
     }
 
 protected:

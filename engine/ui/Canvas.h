@@ -30,9 +30,15 @@ STAGE_ENUM(CanvasScaleMode, MatchWidthOrHeight, Expand)
 class Canvas : public Behaviour {
     STAGE_BEHAVIOUR(Canvas, Behaviour)
     STAGE_RECORD(Canvas) {
-        stageFields.Field("ReferenceResolution", &Canvas::_referenceResolution);
-        stageFields.Field("MatchWidthOrHeight", &Canvas::_match);
-        stageFields.Field("ScaleMode", &Canvas::_scaleMode);
+        STAGE_ABOUT("the root of a UI tree: lays it out in reference units scaled to the view");
+        stageFields.Field("ReferenceResolution", &Canvas::_referenceResolution,
+                          "the layout's size in reference units (1920 x 1080)");
+        stageFields.Field(
+            "MatchWidthOrHeight", &Canvas::_match,
+            "with MatchWidthOrHeight: 0 matches the view's width, 1 its height, between a blend");
+        stageFields.Field("ScaleMode", &Canvas::_scaleMode,
+                          "MatchWidthOrHeight blends by MatchWidthOrHeight; Expand fits the whole "
+                          "reference layout at every shape");
     }
 
     static constexpr Vec2 kReferenceResolution{1920, 1080};

@@ -15,8 +15,9 @@ class RectTransform;
 class Graphic : public Behaviour {
     STAGE_BEHAVIOUR(Graphic, Behaviour)
     STAGE_RECORD(Graphic) {
-        stageFields.Field("Color", &Graphic::_color);
-        STAGE_FIELD(RaycastTarget);
+        STAGE_ABOUT("a visible UI part; a bare one draws nothing but catches taps");
+        stageFields.Field("Color", &Graphic::_color, "tint and alpha");
+        STAGE_FIELD(RaycastTarget, "off: taps pass through it");
     }
 
     Color GetColor() const { return _color; }

@@ -11,9 +11,13 @@ namespace stage {
 class GroupAlpha : public Behaviour {
     STAGE_BEHAVIOUR(GroupAlpha, Behaviour)
     STAGE_RECORD(GroupAlpha) {
-        stageFields.Field("Alpha", &GroupAlpha::_alpha);
-        STAGE_FIELD(Interactable);
-        STAGE_FIELD(BlocksRaycasts);
+        STAGE_ABOUT("fades a whole UI subtree, and can make it refuse taps");
+        stageFields.Field(
+            "Alpha", &GroupAlpha::_alpha,
+            "opacity multiplied into everything below, 0..1; at 0 nothing below can be tapped");
+        STAGE_FIELD(Interactable, "off: widgets below do not react");
+        STAGE_FIELD(BlocksRaycasts,
+                    "off: graphics below are not hit by taps, whatever their alpha");
     }
 
     float Alpha() const { return _alpha; }

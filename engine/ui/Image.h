@@ -17,9 +17,12 @@ STAGE_ENUM(FillOrigin, Left, Right, Bottom, Top)
 class Image : public Graphic {
     STAGE_BEHAVIOUR(Image, Graphic)
     STAGE_RECORD(Image, Graphic) {
-        stageFields.Field("Sprite", &Image::_sprite);
-        stageFields.Field("FillAmount", &Image::_fillAmount);
-        stageFields.Field("FillOrigin", &Image::_fillOrigin);
+        STAGE_ABOUT("a sprite stretched over its rect, tinted by its colour");
+        stageFields.Field("Sprite", &Image::_sprite, "the picture; empty: a rect of the colour");
+        stageFields.Field("FillAmount", &Image::_fillAmount,
+                          "fraction of the picture shown, 0..1, from FillOrigin");
+        stageFields.Field("FillOrigin", &Image::_fillOrigin,
+                          "the edge the shown fraction starts from");
     }
 
     const AssetRef<Sprite>& GetSprite() const { return _sprite; }

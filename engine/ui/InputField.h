@@ -39,11 +39,12 @@ public:
     void OnPointerClick(const PointerEventData& event) override;
 
     STAGE_RECORD(InputField) {
-        STAGE_FIELD(Interactable);
-        STAGE_FIELD(TextComponent);
-        STAGE_FIELD(Placeholder);
-        STAGE_FIELD(CharacterLimit);
-        stageFields.Field("Text", &InputField::_text);
+        STAGE_ABOUT("a one-line text entry");
+        STAGE_FIELD(Interactable, "off: the player cannot use it");
+        STAGE_FIELD(TextComponent, "the text that shows what was typed");
+        STAGE_FIELD(Placeholder, "shown while nothing is typed");
+        STAGE_FIELD(CharacterLimit, "most characters (not bytes); 0: no limit");
+        stageFields.Field("Text", &InputField::_text, "the text at the start");
     }
 
 protected:

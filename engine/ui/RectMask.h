@@ -9,7 +9,9 @@ namespace stage {
 // (the viewport of a scroll view). Needs a RectTransform on the same object.
 class RectMask : public Behaviour {
     STAGE_BEHAVIOUR(RectMask, Behaviour)
-    STAGE_RECORD(RectMask) {}
+    STAGE_RECORD(RectMask) {
+        STAGE_ABOUT("clips the graphics below its object to its rect, for drawing and for taps");
+    }
 };
 
 }  // namespace stage

@@ -26,11 +26,19 @@ class RectTransform : public Behaviour {
     STAGE_BEHAVIOUR(RectTransform, Behaviour)
     // Authored as the "Rect" block of a template object.
     STAGE_RECORD(RectTransform) {
-        stageFields.Field("AnchorMin", &RectTransform::_anchorMin);
-        stageFields.Field("AnchorMax", &RectTransform::_anchorMax);
-        stageFields.Field("Pivot", &RectTransform::_pivot);
-        stageFields.Field("AnchoredPosition", &RectTransform::_anchoredPosition);
-        stageFields.Field("SizeDelta", &RectTransform::_sizeDelta);
+        STAGE_ABOUT("a UI rectangle laid out inside its parent's");
+        stageFields.Field("AnchorMin", &RectTransform::_anchorMin,
+                          "the lower left anchor, as fractions 0..1 of the parent's rect");
+        stageFields.Field("AnchorMax", &RectTransform::_anchorMax,
+                          "the upper right anchor, as fractions 0..1 of the parent's rect");
+        stageFields.Field(
+            "Pivot", &RectTransform::_pivot,
+            "the point of the rect its position stands for, as fractions 0..1 of its size");
+        stageFields.Field("AnchoredPosition", &RectTransform::_anchoredPosition,
+                          "the pivot's offset from the anchors, in reference units");
+        stageFields.Field("SizeDelta", &RectTransform::_sizeDelta,
+                          "the rect's size beyond the anchors' span, in reference units (its size "
+                          "when the anchors meet)");
     }
 
     Vec2 AnchorMin() const { return _anchorMin; }

@@ -44,13 +44,16 @@ public:
     void OnDragEnd(const PointerEventData& event) override;
 
     STAGE_RECORD(ScrollView) {
-        STAGE_FIELD(Interactable);
-        STAGE_FIELD(Content);
-        STAGE_FIELD(Viewport);
-        STAGE_FIELD(Horizontal);
-        STAGE_FIELD(Vertical);
-        STAGE_FIELD(MovementType);
-        STAGE_FIELD(Elasticity);
+        STAGE_ABOUT("a viewport over a larger content that the player drags");
+        STAGE_FIELD(Interactable, "off: the player cannot use it");
+        STAGE_FIELD(Content, "the rect that moves");
+        STAGE_FIELD(Viewport, "the visible window; empty: its own rect");
+        STAGE_FIELD(Horizontal, "scrolls left and right");
+        STAGE_FIELD(Vertical, "scrolls up and down");
+        STAGE_FIELD(MovementType,
+                    "past the ends: Elastic springs back, Clamped stops, Unrestricted goes on");
+        STAGE_FIELD(Elasticity,
+                    "seconds (unscaled) the content takes to spring back after an overscroll");
     }
 
 protected:

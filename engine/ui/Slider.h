@@ -43,14 +43,16 @@ public:
     void OnDrag(const PointerEventData& event) override;
 
     STAGE_RECORD(Slider) {
-        STAGE_FIELD(Interactable);
-        STAGE_FIELD(MinValue);
-        STAGE_FIELD(MaxValue);
-        STAGE_FIELD(WholeNumbers);
-        stageFields.Field("Value", &Slider::_value);
-        STAGE_FIELD(Orientation);
-        STAGE_FIELD(FillRect);
-        STAGE_FIELD(HandleRect);
+        STAGE_ABOUT("a value picked by pressing or dragging along the slider's rect");
+        STAGE_FIELD(Interactable, "off: the player cannot use it");
+        STAGE_FIELD(MinValue, "the value at the start of the rect");
+        STAGE_FIELD(MaxValue, "the value at its end");
+        STAGE_FIELD(WholeNumbers, "rounds the value to whole numbers");
+        stageFields.Field("Value", &Slider::_value,
+                          "the value at the start, from MinValue to MaxValue");
+        STAGE_FIELD(Orientation, "the direction the value grows in");
+        STAGE_FIELD(FillRect, "the rect whose far anchor follows the value; empty: none");
+        STAGE_FIELD(HandleRect, "the rect whose anchors follow the value; empty: none");
     }
 
 protected:

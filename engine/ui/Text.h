@@ -20,15 +20,21 @@ class Font;
 class Text : public Graphic {
     STAGE_BEHAVIOUR(Text, Graphic)
     STAGE_RECORD(Text, Graphic) {
-        stageFields.Field("Text", &Text::_text);
+        STAGE_ABOUT("UTF-8 text in its rect, wrapped and aligned");
+        stageFields.Field("Text", &Text::_text, "the text shown");
         stageFields.Field("FontPath", &Text::_fontPath)
             .With(ResourcePathMarker("font"))
             .Describe("a font under the resource root; empty: the game's default font");
-        stageFields.Field("FontSize", &Text::_fontSize);
-        stageFields.Field("LineSpacing", &Text::_lineSpacing);
-        stageFields.Field("HorizontalAlign", &Text::_horizontalAlign);
-        stageFields.Field("VerticalAlign", &Text::_verticalAlign);
-        stageFields.Field("WordWrap", &Text::_wordWrap);
+        stageFields.Field("FontSize", &Text::_fontSize, "in reference units");
+        stageFields.Field("LineSpacing", &Text::_lineSpacing,
+                          "factor of the font's line height; 1: as the font has it");
+        stageFields.Field("HorizontalAlign", &Text::_horizontalAlign,
+                          "Left, Center or Right in the rect");
+        stageFields.Field("VerticalAlign", &Text::_verticalAlign,
+                          "Top, Middle or Bottom in the rect");
+        stageFields.Field(
+            "WordWrap", &Text::_wordWrap,
+            "breaks lines at the rect's width (between words, or between Chinese characters)");
     }
 
     Text();

@@ -25,9 +25,10 @@ public:
     void OnPointerClick(const PointerEventData& event) override;
 
     STAGE_RECORD(Toggle) {
-        STAGE_FIELD(Interactable);
-        stageFields.Field("IsOn", &Toggle::_isOn);
-        STAGE_FIELD(CheckGraphic);
+        STAGE_ABOUT("an on/off switch that a click flips");
+        STAGE_FIELD(Interactable, "off: the player cannot use it");
+        stageFields.Field("IsOn", &Toggle::_isOn, "whether it starts on");
+        STAGE_FIELD(CheckGraphic, "the check mark, shown while it is on");
     }
 
 protected:

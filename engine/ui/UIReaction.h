@@ -34,8 +34,9 @@ public:
     void Run() override;
 
     STAGE_RECORD(SetActiveReaction, IUIReaction) {
-        STAGE_FIELD(Target);
-        STAGE_FIELD(Active);
+        STAGE_ABOUT("a UI reaction that shows or hides an object");
+        STAGE_FIELD(Target, "the object");
+        STAGE_FIELD(Active, "true shows it, false hides it");
     }
 };
 
@@ -49,8 +50,9 @@ public:
     void Run() override;
 
     STAGE_RECORD(SetToggleReaction, IUIReaction) {
-        STAGE_FIELD(Target);
-        STAGE_FIELD(IsOn);
+        STAGE_ABOUT("a UI reaction that sets a toggle");
+        STAGE_FIELD(Target, "the toggle");
+        STAGE_FIELD(IsOn, "the value it is set to");
     }
 };
 

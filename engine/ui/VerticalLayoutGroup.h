@@ -35,12 +35,14 @@ public:
     float Rebuild();
 
     STAGE_RECORD(VerticalLayoutGroup) {
-        STAGE_FIELD(PaddingLeft);
-        STAGE_FIELD(PaddingRight);
-        STAGE_FIELD(PaddingTop);
-        STAGE_FIELD(PaddingBottom);
-        STAGE_FIELD(Spacing);
-        STAGE_FIELD(FitHeight);
+        STAGE_ABOUT(
+            "stacks its active children's UI rects from the top down, each across its width");
+        STAGE_FIELD(PaddingLeft, "reference units kept free inside the group's left edge");
+        STAGE_FIELD(PaddingRight, "reference units kept free inside the group's right edge");
+        STAGE_FIELD(PaddingTop, "reference units kept free above the first child");
+        STAGE_FIELD(PaddingBottom, "reference units kept free below the last child");
+        STAGE_FIELD(Spacing, "reference units between two children");
+        STAGE_FIELD(FitHeight, "the group's own height follows what it holds");
     }
 
 protected:

@@ -79,13 +79,15 @@ public:
     float MaxSourceDistance = 30.0f;
 
     STAGE_RECORD(AudioManager) {
-        STAGE_FIELD(Mixer);
-        STAGE_FIELD(MixerGroups);
-        STAGE_FIELD(AudioListenerNode);
-        STAGE_FIELD(AudioNode);
-        STAGE_FIELD(BgmSource);
-        STAGE_FIELD(SourceFadeDistance);
-        STAGE_FIELD(MaxSourceDistance);
+        STAGE_ABOUT("the game's music and sound effects, sounds played on a pool of sources");
+        STAGE_FIELD(Mixer, "the mixer that exposes BgmVolume and SoundVolume");
+        STAGE_FIELD(MixerGroups, "the mixer group of each audio group type, in that type's order");
+        STAGE_FIELD(AudioListenerNode,
+                    "where sounds are heard from; a sound without a place plays here");
+        STAGE_FIELD(AudioNode, "parent of every sound source; its active flag is the sound switch");
+        STAGE_FIELD(BgmSource, "the source the music plays on");
+        STAGE_FIELD(SourceFadeDistance, "units within which a sound plays at full volume");
+        STAGE_FIELD(MaxSourceDistance, "units from which on a sound is silent");
     }
 
     // The sound switch: the active flag of AudioNode's object (off when there is none).

@@ -55,20 +55,28 @@ public:
     void Dismiss(size_t row);
 
     STAGE_RECORD(UIErrorStrip) {
-        STAGE_FIELD(Content);
-        STAGE_FIELD(Rows);
-        STAGE_FIELD(Texts);
-        STAGE_FIELD(Text_More);
-        STAGE_FIELD(Padding);
-        STAGE_FIELD(Gap);
-        STAGE_FIELD(MinHeight);
-        STAGE_FIELD(MaxCharacters);
-        STAGE_FIELD(NarrowWidth);
-        STAGE_FIELD(NarrowMaxCharacters);
-        STAGE_FIELD(WidePosition);
-        STAGE_FIELD(WideSizeDelta);
-        STAGE_FIELD(NarrowPosition);
-        STAGE_FIELD(NarrowSizeDelta);
+        STAGE_ABOUT(
+            "the author's strip of errors logged during play, each shown until tapped away (with "
+            "--watch or --debug)");
+        STAGE_FIELD(
+            Content,
+            "shown while there are errors; its rect is the width the rows take, from its top");
+        STAGE_FIELD(Rows, "the rows, top first, each a button whose tap dismisses its error");
+        STAGE_FIELD(Texts, "the text of each row, as many as there are rows");
+        STAGE_FIELD(Text_More, "under the rows: how many more errors wait");
+        STAGE_FIELD(Padding, "reference units above and below a row's text");
+        STAGE_FIELD(Gap, "reference units between two rows");
+        STAGE_FIELD(MinHeight, "a row's least height, reference units");
+        STAGE_FIELD(MaxCharacters, "characters of a message shown before it is cut with ...");
+        STAGE_FIELD(NarrowWidth,
+                    "screen width in reference units below which the strip takes its narrow layout "
+                    "(a phone held upright)");
+        STAGE_FIELD(NarrowMaxCharacters, "characters of a message shown on a narrow screen");
+        STAGE_FIELD(WidePosition, "Content's anchored position on a wide screen, reference units");
+        STAGE_FIELD(WideSizeDelta, "Content's size delta on a wide screen, reference units");
+        STAGE_FIELD(NarrowPosition,
+                    "Content's anchored position on a narrow screen, reference units");
+        STAGE_FIELD(NarrowSizeDelta, "Content's size delta on a narrow screen, reference units");
     }
 
 protected:

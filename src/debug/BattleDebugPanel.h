@@ -37,7 +37,11 @@ public:
     void SetSection(const std::string& text);
     void SetSpeed(const std::string& text);
 
-    STAGE_RECORD(BattleDebugPanel, DebugPanel) {}
+    STAGE_RECORD(BattleDebugPanel, DebugPanel) {
+        STAGE_ABOUT(
+            "the game's debug panel: rows that jump the saved chapter and section and set the "
+            "game's speed");
+    }
 
 protected:
     void Init() override;

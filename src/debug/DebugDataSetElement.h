@@ -36,9 +36,10 @@ public:
                  Callback callback);
 
     STAGE_RECORD(DebugDataSetElement) {
-        STAGE_FIELD(m_KeyName);
-        STAGE_FIELD(m_Input);
-        STAGE_FIELD(m_Button);
+        STAGE_ABOUT("one row of a debug panel: a label, a text input and an optional button");
+        STAGE_FIELD(m_KeyName, "the row's label");
+        STAGE_FIELD(m_Input, "the text input");
+        STAGE_FIELD(m_Button, "the button of a row that reports on a press; empty: none");
     }
 
 private:

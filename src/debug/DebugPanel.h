@@ -41,12 +41,13 @@ public:
                                              DebugDataSetElement::Callback callback);
 
     STAGE_RECORD(DebugPanel) {
-        STAGE_FIELD(m_DataSetElement);
-        STAGE_FIELD(m_Content);
-        STAGE_FIELD(Button_Close);
-        STAGE_FIELD(Rect_Panel);
-        STAGE_FIELD(MaxWidth);
-        STAGE_FIELD(Margin);
+        STAGE_ABOUT("a small overlay of labelled input rows, copied from a template row");
+        STAGE_FIELD(m_DataSetElement, "the template row copied for each row");
+        STAGE_FIELD(m_Content, "the parent the rows stack under");
+        STAGE_FIELD(Button_Close, "closes the panel");
+        STAGE_FIELD(Rect_Panel, "the panel's rect, kept inside the screen");
+        STAGE_FIELD(MaxWidth, "the panel's widest, reference units");
+        STAGE_FIELD(Margin, "reference units kept free on either side of the panel");
     }
 
 protected:

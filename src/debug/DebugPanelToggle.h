@@ -16,7 +16,9 @@ public:
     // The toggle on an object of its own at the scene root, kept across scene loads.
     static DebugPanelToggle& Create(stage::Scene& scene);
 
-    STAGE_RECORD(DebugPanelToggle) {}
+    STAGE_RECORD(DebugPanelToggle) {
+        STAGE_ABOUT("opens and closes the debug panel with the F1 key (only with --debug)");
+    }
 
 protected:
     void Awake() override;

@@ -38,8 +38,10 @@ public:
     void Refresh();
 
     STAGE_RECORD(DebugStatsLine) {
-        STAGE_FIELD(Text_Stats);
-        STAGE_FIELD(RefreshInterval);
+        STAGE_ABOUT(
+            "the debug panel's live line: frame time, frames drawn, heap in use and live objects");
+        STAGE_FIELD(Text_Stats, "the text the line is written to");
+        STAGE_FIELD(RefreshInterval, "seconds of unscaled time between two updates of the line");
     }
 
 protected:

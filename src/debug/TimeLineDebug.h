@@ -32,7 +32,11 @@ public:
     // The scene's timeline player, once the helper has been created; none when it has none.
     stage::TimelinePlayer* Player() const { return _player.get(); }
 
-    STAGE_RECORD(TimeLineDebug) {}
+    STAGE_RECORD(TimeLineDebug) {
+        STAGE_ABOUT(
+            "plays a story scene's timeline opened on its own (--scene), with what its dialogue "
+            "clips need");
+    }
 
 protected:
     void Awake() override;

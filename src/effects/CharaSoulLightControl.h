@@ -31,11 +31,16 @@ public:
     stage::Vec2 RandomTime{0.8f, 1.4f};
 
     STAGE_RECORD(CharaSoulLightControl) {
-        STAGE_FIELD(FX_Trail);
-        STAGE_FIELD(LightAnim);
-        STAGE_FIELD(Emission);
-        STAGE_FIELD(DelayAnimTime);
-        STAGE_FIELD(RandomTime);
+        STAGE_ABOUT(
+            "a soul light that stays where it is placed: it shows after a delay, then fires bursts "
+            "at random intervals");
+        STAGE_FIELD(FX_Trail, "the light's trail; nothing here drives it");
+        STAGE_FIELD(
+            LightAnim,
+            "the light's animator (int parameter Show); its object is hidden during the delay");
+        STAGE_FIELD(Emission, "the burst effect it fires");
+        STAGE_FIELD(DelayAnimTime, "seconds of scaled time before the light shows; 0: at once");
+        STAGE_FIELD(RandomTime, "seconds between bursts, picked from x to y");
     }
 
     // "Show" on LightAnim: 1 lit, 0 dark.

@@ -60,19 +60,23 @@ public:
     stage::Vec2 RandomDisappearTime{5, 8};
 
     STAGE_RECORD(CharaSoulLightMove) {
-        STAGE_FIELD(Self);
-        STAGE_FIELD(Camera);
-        STAGE_FIELD(LightAnim);
-        STAGE_FIELD(UpTarget);
-        STAGE_FIELD(DownTarget);
-        STAGE_FIELD(MainTarget);
-        STAGE_FIELD(UpData);
-        STAGE_FIELD(DownData);
-        STAGE_FIELD(FollowData);
-        STAGE_FIELD(Emission);
-        STAGE_FIELD(FX_Trail);
-        STAGE_FIELD(Distance);
-        STAGE_FIELD(RandomDisappearTime);
+        STAGE_ABOUT(
+            "a soul light that flies with a partner light, goes dark after a while and is rescued "
+            "by it");
+        STAGE_FIELD(Self, "the visual part, turned each frame to face the way the camera does");
+        STAGE_FIELD(Camera, "the camera the visual part faces along");
+        STAGE_FIELD(LightAnim, "the light's animator: Show 1 lit, 0 dark");
+        STAGE_FIELD(UpTarget, "the upper anchor, where the lit light hovers");
+        STAGE_FIELD(DownTarget, "the lower anchor, where a dark light sinks to");
+        STAGE_FIELD(MainTarget, "the partner light");
+        STAGE_FIELD(UpData, "how the flight to the upper anchor moves");
+        STAGE_FIELD(DownData, "how the flight to the lower anchor moves");
+        STAGE_FIELD(FollowData, "how the flight to the partner moves");
+        STAGE_FIELD(Emission, "fired when this light reaches its dark partner");
+        STAGE_FIELD(FX_Trail, "active exactly while the light is lit");
+        STAGE_FIELD(Distance, "units from its dark partner at which the rescue starts");
+        STAGE_FIELD(RandomDisappearTime,
+                    "seconds lit together before going dark, picked from x to y");
     }
 
     // IsLight, "Show" on LightAnim and the trail's active flag.

@@ -42,11 +42,14 @@ public:
         float CheckDis = 0.05f;
 
         STAGE_RECORD(EmissionData) {
-            STAGE_FIELD(OrginSpeed);
-            STAGE_FIELD(AddSpeed);
-            STAGE_FIELD(SpeedLimit);
-            STAGE_FIELD(NavAbility);
-            STAGE_FIELD(CheckDis);
+            STAGE_ABOUT("how a homing flight moves");
+            STAGE_FIELD(OrginSpeed, "the starting speed, units per second");
+            STAGE_FIELD(AddSpeed, "acceleration, units per second per second; negative slows down");
+            STAGE_FIELD(SpeedLimit, "the lowest (x) and highest (y) speed, units per second");
+            STAGE_FIELD(NavAbility,
+                        "turning rate per second; at 1 or more times the frame's delta it turns "
+                        "straight at the target");
+            STAGE_FIELD(CheckDis, "units from the target at which a flight has arrived");
         }
     };
 
@@ -88,11 +91,14 @@ public:
     std::shared_ptr<EmissionData> Data;
 
     STAGE_RECORD(FXEmissionAbsorb) {
-        STAGE_FIELD(EmitObj);
-        STAGE_FIELD(Target);
-        STAGE_FIELD(NumRange);
-        STAGE_FIELD(RandomInterval);
-        STAGE_FIELD(Data);
+        STAGE_ABOUT("emits bursts of particles that fly into a target and vanish there");
+        STAGE_FIELD(EmitObj, "the particle object copied for each element");
+        STAGE_FIELD(Target, "where the elements fly to");
+        STAGE_FIELD(NumRange, "elements per burst, from x up to y - 1");
+        STAGE_FIELD(RandomInterval,
+                    "seconds of scaled time after each element, picked from x to y; 0 or less: the "
+                    "next in the same frame");
+        STAGE_FIELD(Data, "how the elements fly");
     }
 
     // Starts a burst (Run) on this behaviour; on an inactive object, quietly nothing.

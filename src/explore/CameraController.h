@@ -11,5 +11,7 @@ class CameraController : public stage::Behaviour {
 public:
     void AdjustCameraPosition(stage::Vec2 pos);
 
-    STAGE_RECORD(CameraController) {}
+    STAGE_RECORD(CameraController) {
+        STAGE_ABOUT("places its camera object at a 2D point when asked, keeping its depth");
+    }
 };

@@ -85,14 +85,18 @@ public:
     const std::vector<TouchedObject>& TouchSceneObjects() const { return _touchSceneObjects; }
 
     STAGE_RECORD(CharacterControl) {
-        STAGE_FIELD(Anim);
-        STAGE_FIELD(Show);
-        STAGE_FIELD(MoveSpeed);
-        STAGE_FIELD(IsLeftDir);
-        STAGE_FIELD(MoveAnim);
-        STAGE_FIELD(MoveIdle);
-        STAGE_FIELD(State);
-        STAGE_FIELD(FollowObj);
+        STAGE_ABOUT("the character the player walks through the rooms of a story scene");
+        STAGE_FIELD(Anim, "the character's sprite animation");
+        STAGE_FIELD(Show, "the visible model, hidden while some item sections run");
+        STAGE_FIELD(MoveSpeed, "world units per second at full input");
+        STAGE_FIELD(IsLeftDir, "faces left at the start");
+        STAGE_FIELD(MoveAnim, "name of the walking animation");
+        STAGE_FIELD(MoveIdle, "name of the standing animation");
+        STAGE_FIELD(State,
+                    "the state at the start: Stop, Move, or Confire (the player has confirmed)");
+        STAGE_FIELD(
+            FollowObj,
+            "the point the current room's camera target copies; empty: the character itself");
     }
 
 protected:

@@ -21,9 +21,10 @@ struct SpriteAnimationData {
     std::vector<stage::AssetRef<stage::Sprite>> Sprites;
 
     STAGE_RECORD(SpriteAnimationData) {
-        STAGE_FIELD(Key);
-        STAGE_FIELD(Speed);
-        STAGE_FIELD(Sprites);
+        STAGE_ABOUT("one named frame animation");
+        STAGE_FIELD(Key, "the animation's name, matched exactly (case counts)");
+        STAGE_FIELD(Speed, "frame rate factor: Speed x 5 frames per second");
+        STAGE_FIELD(Sprites, "the frames in order; at least one");
     }
 };
 
@@ -66,10 +67,11 @@ public:
     bool IsPaused() const { return _isStop; }
 
     STAGE_RECORD(PlaySpriteAnimation) {
-        STAGE_FIELD(Animations);
-        STAGE_FIELD(IsLoop);
-        STAGE_FIELD(DefaultName);
-        STAGE_FIELD(IsAwakePlay);
+        STAGE_ABOUT("animates its object's sprite display through named lists of frames");
+        STAGE_FIELD(Animations, "the animations, each by its Key");
+        STAGE_FIELD(IsLoop, "the default animation loops; off: it holds its last frame");
+        STAGE_FIELD(DefaultName, "Key of the default animation; empty: none");
+        STAGE_FIELD(IsAwakePlay, "starts the default animation whenever the behaviour is enabled");
     }
 
 protected:

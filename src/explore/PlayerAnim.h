@@ -20,10 +20,11 @@ public:
     std::string AnimName;
 
     STAGE_RECORD(PlayerAnim) {
-        STAGE_FIELD(Anim);
-        STAGE_FIELD(SpriteAnim);
-        STAGE_FIELD(IsLoop);
-        STAGE_FIELD(AnimName);
+        STAGE_ABOUT("starts one named animation when its object first runs");
+        STAGE_FIELD(Anim, "the animator whose state AnimName plays; empty: none");
+        STAGE_FIELD(SpriteAnim, "the sprite animation whose AnimName plays; empty: none");
+        STAGE_FIELD(IsLoop, "the sprite animation loops");
+        STAGE_FIELD(AnimName, "the state's or the animation's name");
     }
 
 protected:

@@ -28,9 +28,13 @@ public:
     void Get();
 
     STAGE_RECORD(SceneItem) {
-        STAGE_FIELD(TiggerType);
-        STAGE_FIELD(TriggerPlot);
-        STAGE_FIELD(NextPlot);
-        STAGE_FIELD(IsHideModel);
+        STAGE_ABOUT(
+            "something in a room that runs a story section when the character touches it or "
+            "confirms at it");
+        STAGE_FIELD(TiggerType,
+                    "Auto runs on touch; Confire when the player confirms while touching it");
+        STAGE_FIELD(TriggerPlot, "the section the item runs");
+        STAGE_FIELD(NextPlot, "activated once the item has been used; empty: none");
+        STAGE_FIELD(IsHideModel, "hides the character's visible model while the section runs");
     }
 };

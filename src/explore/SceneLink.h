@@ -23,8 +23,9 @@ public:
     ESceneObjectType GetType() const override { return ESceneObjectType::Link; }
 
     STAGE_RECORD(SceneLink) {
-        STAGE_FIELD(TargeLink);
-        STAGE_FIELD(TargeScene);
-        STAGE_FIELD(ImageSwitch_Link);
+        STAGE_ABOUT("a door to another room");
+        STAGE_FIELD(TargeLink, "the door the character comes out of");
+        STAGE_FIELD(TargeScene, "the room that becomes current");
+        STAGE_FIELD(ImageSwitch_Link, "the door's picture: index 0 closed, 1 open");
     }
 };

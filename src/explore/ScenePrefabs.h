@@ -26,10 +26,15 @@ public:
     stage::Ref<stage::SceneObject> Border_Right;
 
     STAGE_RECORD(ScenePrefabs) {
-        stageFields.Field("Type", &ScenePrefabs::RoomType);
-        STAGE_FIELD(CV_Cam);
-        STAGE_FIELD(FollowObj);
-        STAGE_FIELD(Border_Left);
-        STAGE_FIELD(Border_Right);
+        STAGE_ABOUT(
+            "one room of a story scene: its camera rig and the borders the character walks "
+            "between");
+        stageFields.Field("Type", &ScenePrefabs::RoomType,
+                          "the room's own type (rooms are found by their key in SceneMap)");
+        STAGE_FIELD(CV_Cam, "the room's camera rig, live while its object is active");
+        STAGE_FIELD(FollowObj,
+                    "the point the rig follows; the exploring character moves it onto itself");
+        STAGE_FIELD(Border_Left, "the object whose x is the room's left end for walking");
+        STAGE_FIELD(Border_Right, "the object whose x is the room's right end for walking");
     }
 };

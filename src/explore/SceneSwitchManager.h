@@ -43,9 +43,12 @@ public:
     stage::Vec2 MoveRange();
 
     STAGE_RECORD(SceneSwitchManager) {
-        STAGE_FIELD(Mask);
-        STAGE_FIELD(SceneMap);
-        STAGE_FIELD(CurrentScene);
+        STAGE_ABOUT(
+            "the rooms of a story scene, the current one, and the mask that hides a change of "
+            "room");
+        STAGE_FIELD(Mask, "a sprite over the whole view: alpha 0 shows the room, 1 hides it");
+        STAGE_FIELD(SceneMap, "room type to the room");
+        STAGE_FIELD(CurrentScene, "the room current at the start");
     }
 
 protected:

@@ -18,8 +18,9 @@ public:
     float ScaleFactor = 0.01f;
 
     STAGE_RECORD(SpriteAdjustRectTransform) {
-        STAGE_FIELD(Rect_Target);
-        STAGE_FIELD(ScaleFactor);
+        STAGE_ABOUT("sizes a sprite in the world to a UI rectangle, late in every frame");
+        STAGE_FIELD(Rect_Target, "the rectangle; empty: the last scale stays");
+        STAGE_FIELD(ScaleFactor, "world scale per reference unit of the rectangle's size");
     }
 
 protected:

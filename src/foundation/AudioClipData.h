@@ -15,8 +15,10 @@ struct AudioClipData {
     float Volume = 1.0f;
 
     STAGE_RECORD(AudioClipData) {
-        STAGE_FIELD(AudioClip);
-        STAGE_FIELD(AudioRes).With(ResourcePathAttribute::Of<stage::AudioClip>());
-        STAGE_FIELD(Volume);
+        STAGE_ABOUT("a sound: its clip and a volume factor");
+        STAGE_FIELD(AudioClip, "the clip; empty: silence");
+        STAGE_FIELD(AudioRes, "the path the authoring tools picked it by; play uses AudioClip")
+            .With(ResourcePathAttribute::Of<stage::AudioClip>());
+        STAGE_FIELD(Volume, "linear volume factor, 0..1");
     }
 };

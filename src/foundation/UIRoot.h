@@ -23,9 +23,11 @@ public:
     stage::Ref<stage::SceneObject> Trans_TitlePoint;
 
     STAGE_RECORD(UIRoot) {
-        STAGE_FIELD(Canvas);
-        STAGE_FIELD(UICamera);
-        STAGE_FIELD(Trans_NovelsPoint);
-        STAGE_FIELD(Trans_TitlePoint);
+        STAGE_ABOUT(
+            "the root of the UI template: the canvas, the UI camera and the anchors of the panels");
+        STAGE_FIELD(Canvas, "the UI canvas");
+        STAGE_FIELD(UICamera, "the camera that draws the UI");
+        STAGE_FIELD(Trans_NovelsPoint, "the anchor the story panel is placed under");
+        STAGE_FIELD(Trans_TitlePoint, "the anchor the title panel is placed under");
     }
 };

@@ -121,7 +121,10 @@ public:
     // half a game.
     static std::vector<std::string> MissingBootAssets();
 
-    STAGE_RECORD(GameManager) { STAGE_FIELD(TitleBGM); }
+    STAGE_RECORD(GameManager) {
+        STAGE_ABOUT("boots the game and moves it between the title and the story");
+        STAGE_FIELD(TitleBGM, "the title music");
+    }
 
 protected:
     // Boot, steps B2 to B8 (the singleton base has made this the instance: B1).

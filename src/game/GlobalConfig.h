@@ -27,9 +27,11 @@ public:
             stage::AssetRef<stage::Sprite> Sprite;
 
             STAGE_RECORD(CharaSprite) {
-                STAGE_FIELD(TextureSize);
-                STAGE_FIELD(Express);
-                STAGE_FIELD(Sprite);
+                STAGE_ABOUT("one portrait picture of a character, for one expression");
+                STAGE_FIELD(TextureSize,
+                            "the portrait's width and height on screen, in reference units");
+                STAGE_FIELD(Express, "the expression it shows");
+                STAGE_FIELD(Sprite, "the picture");
             }
         };
 
@@ -40,9 +42,10 @@ public:
         std::vector<CharaSprite> Sprites;
 
         STAGE_RECORD(NovelsCharaData) {
-            STAGE_FIELD(Key);
-            STAGE_FIELD(Name);
-            STAGE_FIELD(Sprites);
+            STAGE_ABOUT("a character and its portraits");
+            STAGE_FIELD(Key, "the key placements name the character by");
+            STAGE_FIELD(Name, "shown on the name plate when a line gives no speaker name");
+            STAGE_FIELD(Sprites, "the portraits, one per expression");
         }
     };
 
@@ -73,13 +76,15 @@ public:
     static std::vector<std::string> EventMapKeys();
 
     STAGE_RECORD(GlobalConfig) {
-        STAGE_FIELD(NovelsCharas);
-        STAGE_FIELD(CharSpeed);
-        STAGE_FIELD(ForceTextWait);
-        STAGE_FIELD(SFX_TextAppear);
-        STAGE_FIELD(CharaMap);
-        STAGE_FIELD(EventMap);
-        STAGE_FIELD(AnimationList);
+        STAGE_ABOUT("the game's authored settings (Config/GlobalConfig)");
+        STAGE_FIELD(NovelsCharas, "the characters and their portraits");
+        STAGE_FIELD(CharSpeed, "seconds between typed characters, a new save's default");
+        STAGE_FIELD(ForceTextWait, "seconds of automatic wait after a text, a new save's default");
+        STAGE_FIELD(SFX_TextAppear, "the sound played for every typed character");
+        STAGE_FIELD(CharaMap, "named portrait placements, which dialogue lines name in ShowStr");
+        STAGE_FIELD(EventMap, "named story commands, which event contents name in Str");
+        STAGE_FIELD(AnimationList,
+                    "animation names kept for authoring; nothing reads them at play");
     }
 
 private:

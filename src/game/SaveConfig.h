@@ -24,12 +24,13 @@ struct SaveConfig {
     bool IsSkip = false;
 
     STAGE_RECORD(SaveConfig) {
-        STAGE_FIELD(ChapterIndex);
-        STAGE_FIELD(SectionIndex);
-        STAGE_FIELD(BgmVolume);
-        STAGE_FIELD(CharSpeed);
-        STAGE_FIELD(ForceTextWait);
-        STAGE_FIELD(IsSkip);
+        STAGE_ABOUT("the save record: the story position and the player's settings");
+        STAGE_FIELD(ChapterIndex, "the chapter reached, 0 first");
+        STAGE_FIELD(SectionIndex, "the section reached in that chapter, 0 first");
+        STAGE_FIELD(BgmVolume, "music volume in percent, 0..100");
+        STAGE_FIELD(CharSpeed, "milliseconds between typed characters");
+        STAGE_FIELD(ForceTextWait, "milliseconds of automatic wait after a line");
+        STAGE_FIELD(IsSkip, "lines go on without waiting for confirmation");
     }
 
     std::string ToJson() const;

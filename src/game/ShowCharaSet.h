@@ -27,10 +27,12 @@ public:
     const DropItemList& DropItems() const { return _dropItemList; }
 
     STAGE_RECORD(ShowCharaSet, INovelsSet) {
-        STAGE_FIELD(CharaKey);
-        STAGE_FIELD(PosType);
-        STAGE_FIELD(IsFlipX);
-        STAGE_FIELD(State);
+        STAGE_ABOUT(
+            "a portrait placement: which character stands where, mirrored or not, in which state");
+        STAGE_FIELD(CharaKey, "the character's Key in GlobalConfig.NovelsCharas");
+        STAGE_FIELD(PosType, "the portrait slot: Left, Right or Center");
+        STAGE_FIELD(IsFlipX, "mirrors the portrait");
+        STAGE_FIELD(State, "Show, Dark (shown dimmed) or Close (hidden)");
     }
 
 private:

@@ -38,11 +38,13 @@ public:
     bool IsShown() const;
 
     STAGE_RECORD(UISaveNotice) {
-        STAGE_FIELD(Content);
-        STAGE_FIELD(Badge);
-        STAGE_FIELD(Text_Notice);
-        STAGE_FIELD(Delay);
-        STAGE_FIELD(Padding);
+        STAGE_ABOUT("a quiet notice on screen while the player's progress cannot be saved");
+        STAGE_FIELD(Content, "shown and hidden; its rect is the most the badge may take");
+        STAGE_FIELD(Badge, "the badge at Content's top left, sized to its text");
+        STAGE_FIELD(Text_Notice, "the notice's text");
+        STAGE_FIELD(Delay,
+                    "seconds of unscaled time writes must keep failing before the notice shows");
+        STAGE_FIELD(Padding, "reference units above and below the text");
     }
 
 protected:

@@ -72,23 +72,27 @@ public:
     bool IsChangePending() const { return _isChange || _isPreferenceChange; }
 
     STAGE_RECORD(UISetPanel) {
-        STAGE_FIELD(Bgm_Value);
-        STAGE_FIELD(Slider_BGM);
-        STAGE_FIELD(Text_TextAppear);
-        STAGE_FIELD(Slider_TextAppear);
-        STAGE_FIELD(Text_TextDisable);
-        STAGE_FIELD(Slider_TextDisable);
-        STAGE_FIELD(Button_SkipOn);
-        STAGE_FIELD(Button_SkipOff);
-        STAGE_FIELD(Button_Close);
-        STAGE_FIELD(Content);
-        STAGE_FIELD(Toggle_IsSkip);
-        STAGE_FIELD(Sound_Value);
-        STAGE_FIELD(Slider_Sound);
-        STAGE_FIELD(Toggle_TapFinish);
-        STAGE_FIELD(Text_Preview);
-        STAGE_FIELD(PreviewLine);
-        STAGE_FIELD(PreviewHold);
+        STAGE_ABOUT("the settings panel: music volume, typing interval, automatic wait and skip");
+        STAGE_FIELD(Bgm_Value, "shows the music volume");
+        STAGE_FIELD(Slider_BGM, "the music volume, percent 0..100");
+        STAGE_FIELD(Text_TextAppear, "shows the typing interval");
+        STAGE_FIELD(Slider_TextAppear, "seconds between typed characters");
+        STAGE_FIELD(Text_TextDisable, "shows the automatic wait");
+        STAGE_FIELD(Slider_TextDisable, "seconds of automatic wait after a text");
+        STAGE_FIELD(Button_SkipOn, "turns skipping on, by its authored reactions");
+        STAGE_FIELD(Button_SkipOff, "turns skipping off, by its authored reactions");
+        STAGE_FIELD(Button_Close, "closes the panel's body, by its authored reactions");
+        STAGE_FIELD(Content, "the panel's body, hidden until opened");
+        STAGE_FIELD(Toggle_IsSkip, "the skip switch, saved as IsSkip");
+        STAGE_FIELD(Sound_Value, "shows the sound-effect volume");
+        STAGE_FIELD(Slider_Sound,
+                    "the sound-effect volume, percent 0..100 (the mixer's SoundVolume)");
+        STAGE_FIELD(Toggle_TapFinish,
+                    "the \"Tap finishes the line\" switch, kept beside the save record");
+        STAGE_FIELD(Text_Preview,
+                    "the line that types at the chosen typing interval while the panel is open");
+        STAGE_FIELD(PreviewLine, "the preview's text");
+        STAGE_FIELD(PreviewHold, "seconds the typed preview stays whole before it types again");
     }
 
 protected:

@@ -34,10 +34,11 @@ public:
     static void OnStart();
 
     STAGE_RECORD(UITitlePanel) {
-        STAGE_FIELD(Button_Start);
-        STAGE_FIELD(Button_Continue);
-        STAGE_FIELD(Button_Over);
-        STAGE_FIELD(Group);
+        STAGE_ABOUT("the title screen: Start, Continue and quit");
+        STAGE_FIELD(Button_Start, "starts the story from its beginning");
+        STAGE_FIELD(Button_Continue, "continues from the save; shown only when one exists");
+        STAGE_FIELD(Button_Over, "quits the game");
+        STAGE_FIELD(Group, "the whole panel's alpha, which LeaveTitle fades out");
     }
 
 protected:

@@ -23,7 +23,12 @@ public:
     void OnDrag(const stage::PointerEventData& event) override;
     void OnPointerUp(const stage::PointerEventData& event) override;
 
-    STAGE_RECORD(DragMovePos) { STAGE_FIELD(Obj_Active); }
+    STAGE_RECORD(DragMovePos) {
+        STAGE_ABOUT(
+            "a UI element the player drags around the screen; tapped, it swaps itself for "
+            "Obj_Active");
+        STAGE_FIELD(Obj_Active, "shown when the element is tapped");
+    }
 
 protected:
     void Start() override;

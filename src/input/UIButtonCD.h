@@ -28,8 +28,9 @@ public:
     bool IsCoolingDown() const { return _isRun; }
 
     STAGE_RECORD(UIButtonCD) {
-        STAGE_FIELD(Image_CD);
-        STAGE_FIELD(IntervalTime);
+        STAGE_ABOUT("a button that refuses taps for a while after it is used");
+        STAGE_FIELD(Image_CD, "the cool-down overlay, its fill running down from 1 to 0");
+        STAGE_FIELD(IntervalTime, "seconds of scaled time of the cool-down; 0: none");
     }
 
 protected:

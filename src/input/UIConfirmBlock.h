@@ -19,5 +19,7 @@
 // input block (that type is registered first, by the manager), so it confirms nothing.
 class UIConfirmBlock : public stage::Behaviour {
     STAGE_BEHAVIOUR(UIConfirmBlock, stage::Behaviour)
-    STAGE_RECORD(UIConfirmBlock) {}
+    STAGE_RECORD(UIConfirmBlock) {
+        STAGE_ABOUT("marks a tap catcher: a tap on it confirms the story's current text");
+    }
 };

@@ -10,5 +10,5 @@
 // over the story carry it.
 class UIInputBlock : public stage::Behaviour {
     STAGE_BEHAVIOUR(UIInputBlock, stage::Behaviour)
-    STAGE_RECORD(UIInputBlock) {}
+    STAGE_RECORD(UIInputBlock) { STAGE_ABOUT("marks a UI element that swallows taps"); }
 };

@@ -33,7 +33,9 @@ public:
     void OnRelease();
     void OnSliderAction(SliderDir dir);
 
-    STAGE_RECORD(UIScrollSlider) {}
+    STAGE_RECORD(UIScrollSlider) {
+        STAGE_ABOUT("turns the scroll view on its object into a detector of left and right swipes");
+    }
 
 protected:
     void Start() override;

@@ -20,7 +20,9 @@ public:
     stage::UIEvent<> OnStopInput;
     bool Active = false;
 
-    STAGE_RECORD(GamePlayController) {}
+    STAGE_RECORD(GamePlayController) {
+        STAGE_ABOUT("the chase's keyboard controller: Left/A and Right/D steer, Up rises");
+    }
 
 protected:
     void Awake() override;

@@ -51,24 +51,33 @@ public:
     static void SetInstance(std::shared_ptr<MiniGameData> data);
 
     STAGE_RECORD(MiniGameData) {
-        STAGE_FIELD(MainPlayerInitSpeed);
-        STAGE_FIELD(ChasePlayerInitSpeed);
-        STAGE_FIELD(GameFinishHeightY);
-        STAGE_FIELD(MaxSpeedX);
-        STAGE_FIELD(SpeedXIncreaceRate);
-        STAGE_FIELD(TriggerUprisingDistanceX);
-        STAGE_FIELD(CloseXDistance);
-        STAGE_FIELD(UprisingTime);
-        STAGE_FIELD(UprisingSpeedChangeDelta);
-        STAGE_FIELD(MaxUprisingSpeed);
-        STAGE_FIELD(FallDownTime);
-        STAGE_FIELD(SurgeLifeTime);
-        STAGE_FIELD(FallDownToIdleTime);
-        STAGE_FIELD(FallDownPlayerSppedDecreaceRate);
-        STAGE_FIELD(ChasePlayerSppedDecreaceRate);
-        STAGE_FIELD(MaxFallDownSpeed);
-        STAGE_FIELD(MaxChaseSpeed);
-        STAGE_FIELD(SpeedYSetSameDistance);
+        STAGE_ABOUT(
+            "the chase's tuning (MiniGame/MiniGameData): speeds in world units per second, "
+            "accelerations per second per second");
+        STAGE_FIELD(MainPlayerInitSpeed, "the main actor's velocity when the chase starts");
+        STAGE_FIELD(ChasePlayerInitSpeed, "the second actor's velocity when the chase starts");
+        STAGE_FIELD(GameFinishHeightY, "the world y the second actor must reach to end the chase");
+        STAGE_FIELD(MaxSpeedX, "the amplitude of the sideways sway while rising");
+        STAGE_FIELD(SpeedXIncreaceRate, "kept for authoring; the chase does not read it");
+        STAGE_FIELD(TriggerUprisingDistanceX, "kept for authoring; the chase does not read it");
+        STAGE_FIELD(CloseXDistance, "kept for authoring; the chase does not read it");
+        STAGE_FIELD(UprisingTime,
+                    "a rising phase's length and sway period, in timer units (a phase lasts 2.5 x "
+                    "this in seconds)");
+        STAGE_FIELD(UprisingSpeedChangeDelta, "vertical acceleration while rising");
+        STAGE_FIELD(MaxUprisingSpeed, "the vertical speed rising stops at");
+        STAGE_FIELD(FallDownTime, "kept for authoring; the chase does not read it");
+        STAGE_FIELD(SurgeLifeTime, "kept for authoring; the chase does not read it");
+        STAGE_FIELD(FallDownToIdleTime, "kept for authoring; the chase does not read it");
+        STAGE_FIELD(FallDownPlayerSppedDecreaceRate,
+                    "downward acceleration of the falling (second) actor");
+        STAGE_FIELD(ChasePlayerSppedDecreaceRate,
+                    "downward acceleration of the chasing (main) actor");
+        STAGE_FIELD(MaxFallDownSpeed,
+                    "the vertical speed the falling actor stops at (negative: falling)");
+        STAGE_FIELD(MaxChaseSpeed, "the vertical speed the chaser stops at (negative: falling)");
+        STAGE_FIELD(SpeedYSetSameDistance,
+                    "vertical distance within which the chaser has caught up");
     }
 
 private:

@@ -57,13 +57,16 @@ public:
     bool HasSecondActor() const { return bool(_secondActor); }
 
     STAGE_RECORD(MiniGameManager) {
-        STAGE_FIELD(_controller);
-        STAGE_FIELD(_mainActor);
-        STAGE_FIELD(_secondActor);
-        STAGE_FIELD(_mainPlayerStartPos);
-        STAGE_FIELD(_secondPlayerStartPos);
-        STAGE_FIELD(_leftBorder);
-        STAGE_FIELD(_rightBorder);
+        STAGE_ABOUT(
+            "the chase: two actors rise with a sway, one falls away and the other chases it, until "
+            "the finish height");
+        STAGE_FIELD(_controller, "the keyboard controller");
+        STAGE_FIELD(_mainActor, "the chasing actor");
+        STAGE_FIELD(_secondActor, "the actor that falls away and must reach the finish");
+        STAGE_FIELD(_mainPlayerStartPos, "kept for the scene's author; nothing reads it");
+        STAGE_FIELD(_secondPlayerStartPos, "kept for the scene's author; nothing reads it");
+        STAGE_FIELD(_leftBorder, "kept for the scene's author; nothing reads it");
+        STAGE_FIELD(_rightBorder, "kept for the scene's author; nothing reads it");
     }
 
 protected:

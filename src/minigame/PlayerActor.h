@@ -32,9 +32,10 @@ public:
     void AddHorizontalSpeed(float increment);
 
     STAGE_RECORD(PlayerActor) {
-        STAGE_FIELD(_rigid);
-        STAGE_FIELD(_reverse);
-        STAGE_FIELD(_model);
+        STAGE_ABOUT("one actor of the chase, on the object of its 2D physics body");
+        STAGE_FIELD(_rigid, "the actor's body, whose velocity the chase sets");
+        STAGE_FIELD(_reverse, "mirrors this actor's sideways sway");
+        STAGE_FIELD(_model, "the actor's picture, turned to face the way it moves; empty: none");
     }
 
 protected:

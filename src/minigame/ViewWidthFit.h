@@ -13,7 +13,10 @@ class ViewWidthFit : public stage::Behaviour {
 public:
     float MinWidth = 10;
 
-    STAGE_RECORD(ViewWidthFit) { STAGE_FIELD(MinWidth); }
+    STAGE_RECORD(ViewWidthFit) {
+        STAGE_ABOUT("keeps at least MinWidth world units across the view on a narrow screen");
+        STAGE_FIELD(MinWidth, "world units of the view's width at the least");
+    }
 
 protected:
     void Awake() override;

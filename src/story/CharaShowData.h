@@ -22,10 +22,11 @@ struct CharaShowData {
     EEffType State = EEffType::Close;
 
     STAGE_RECORD(CharaShowData) {
-        STAGE_FIELD(IsFlipX);
-        STAGE_FIELD(CharaKey);
-        STAGE_FIELD(Expression);
-        STAGE_FIELD(Name);
-        STAGE_FIELD(State);
+        STAGE_ABOUT("the state of one portrait slot of the story panel");
+        STAGE_FIELD(IsFlipX, "the portrait is mirrored");
+        STAGE_FIELD(CharaKey, "the character shown; empty: the slot is free");
+        STAGE_FIELD(Expression, "the number of the expression shown");
+        STAGE_FIELD(Name, "the name on the plate");
+        STAGE_FIELD(State, "Close (hidden), Show, or Dark (shown dimmed)");
     }
 };

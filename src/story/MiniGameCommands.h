@@ -17,7 +17,10 @@ public:
 
     stage::Routine Run() const override;
 
-    STAGE_RECORD(MiniGameActive, INovelsSet) { STAGE_FIELD(Active); }
+    STAGE_RECORD(MiniGameActive, INovelsSet) {
+        STAGE_ABOUT("starts the chase, or stops and hides it");
+        STAGE_FIELD(Active, "true starts the chase; false stops and hides it");
+    }
 };
 
 // Waits, frame by frame, until the chase raises MiniGameConfigData::GameEnd; the flag is left as
@@ -27,7 +30,9 @@ class WaitMiniGameOver : public INovelsSet {
 public:
     stage::Routine Run() const override;
 
-    STAGE_RECORD(WaitMiniGameOver, INovelsSet) {}
+    STAGE_RECORD(WaitMiniGameOver, INovelsSet) {
+        STAGE_ABOUT("waits until the chase ends (at once, with a warning, when none runs)");
+    }
 };
 
 // Adds the chase's checks to `novels lint` (MiniGameLint::RegisterMiniGameLintChecks).

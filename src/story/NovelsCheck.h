@@ -23,7 +23,10 @@ class ClickConfireOver : public INovelsCheck {
 public:
     bool Check() const override;
 
-    STAGE_RECORD(ClickConfireOver, INovelsCheck) {}
+    STAGE_RECORD(ClickConfireOver, INovelsCheck) {
+        STAGE_ABOUT(
+            "holds once the player has confirmed; a confirmation pending from earlier counts");
+    }
 };
 
 // The current timeline is paused at a pause signal (the runner's IsPlayableOver). False while
@@ -32,7 +35,9 @@ class PlayableOver : public INovelsCheck {
 public:
     bool Check() const override;
 
-    STAGE_RECORD(PlayableOver, INovelsCheck) {}
+    STAGE_RECORD(PlayableOver, INovelsCheck) {
+        STAGE_ABOUT("holds while the current timeline is paused at a pause signal");
+    }
 };
 
 }  // namespace Novels
@@ -50,5 +55,8 @@ public:
     // passed, as an empty node slot is.
     bool AllHold() const;
 
-    STAGE_RECORD(OverConditionSet, INovelsSet) { STAGE_FIELD(OverCheck); }
+    STAGE_RECORD(OverConditionSet, INovelsSet) {
+        STAGE_ABOUT("waits until every one of its checks holds in the same frame");
+        STAGE_FIELD(OverCheck, "the checks; empty: ends at once");
+    }
 };

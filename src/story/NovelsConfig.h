@@ -21,7 +21,9 @@ public:
         std::vector<std::string> SectionNodes;
 
         STAGE_RECORD(NovelsChapterData) {
-            STAGE_FIELD(SectionNodes).With(ResourcePathAttribute::Of<Novels::NovelsSectionData>());
+            STAGE_ABOUT("one chapter of the story: its sections in play order");
+            STAGE_FIELD(SectionNodes, "resource paths of the sections, section 0 first")
+                .With(ResourcePathAttribute::Of<Novels::NovelsSectionData>());
         }
     };
 
@@ -38,7 +40,10 @@ public:
     // Instance() loads the asset again.
     static void SetInstance(std::shared_ptr<NovelsConfig> config);
 
-    STAGE_RECORD(NovelsConfig) { STAGE_FIELD(Chapters); }
+    STAGE_RECORD(NovelsConfig) {
+        STAGE_ABOUT("the story (Config/NovelsConfig): its chapters in play order");
+        STAGE_FIELD(Chapters, "the chapters, chapter 0 first");
+    }
 
 private:
     static inline std::shared_ptr<NovelsConfig> _instance;

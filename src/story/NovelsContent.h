@@ -63,15 +63,16 @@ public:
     std::string GetStr() const override { return Str; }
 
     STAGE_RECORD(BlackScreenContent, IContent) {
-        STAGE_FIELD(Str);
-        STAGE_FIELD(IsNeedClick);
-        STAGE_FIELD(IsClose);
-        STAGE_FIELD(EnterFade);
-        STAGE_FIELD(StayTime);
-        STAGE_FIELD(LeaveFade);
-        STAGE_FIELD(TextEffect);
-        STAGE_FIELD(EffectTime);
-        STAGE_FIELD(BGType);
+        STAGE_ABOUT("a text on the full-screen black screen");
+        STAGE_FIELD(Str, "the text");
+        STAGE_FIELD(IsNeedClick, "waits for the player's confirmation after the text");
+        STAGE_FIELD(IsClose, "fades the black screen out at the end");
+        STAGE_FIELD(EnterFade, "seconds the black screen takes to fade in");
+        STAGE_FIELD(StayTime, "seconds the text stays once complete; 0: none");
+        STAGE_FIELD(LeaveFade, "seconds the black screen takes to fade out (with IsClose)");
+        STAGE_FIELD(TextEffect, "how the text appears: None at once, Step typed, Fade faded in");
+        STAGE_FIELD(EffectTime, "seconds the text takes to fade in (with Fade)");
+        STAGE_FIELD(BGType, "the black screen's background picture: Black or Alpha");
     }
 };
 
@@ -108,20 +109,26 @@ public:
     const DropItemList& DropItems() const { return _dropItemList; }
 
     STAGE_RECORD(DialogueContent, IContent) {
-        STAGE_FIELD(ShowStr);
-        STAGE_FIELD(Expression);
-        STAGE_FIELD(CharaName);
-        STAGE_FIELD(Close);
-        STAGE_FIELD(TextEffect);
-        STAGE_FIELD(EffectTime);
-        STAGE_FIELD(LeaveWait);
-        STAGE_FIELD(Str);
-        STAGE_FIELD(DialogBoxType);
-        STAGE_FIELD(IsNextLine);
-        STAGE_FIELD(IsNeedClick);
-        STAGE_FIELD(IsClearCache);
-        STAGE_FIELD(IsCloseDialog);
-        STAGE_FIELD(IsCloseBlack);
+        STAGE_ABOUT("a line of dialogue in the dialog box, with the speaker's portrait");
+        STAGE_FIELD(ShowStr,
+                    "key of a portrait placement in GlobalConfig.CharaMap; empty, or a key it "
+                    "lacks: portraits unchanged");
+        STAGE_FIELD(Expression, "the speaker's expression");
+        STAGE_FIELD(CharaName, "the name on the plate; empty: the character's own name");
+        STAGE_FIELD(Close,
+                    "portrait slots closed before the line (flags: Left, Right, Center, All)");
+        STAGE_FIELD(TextEffect, "how the line appears: None at once, Step typed, Fade faded in");
+        STAGE_FIELD(EffectTime,
+                    "seconds: with Step per character (0: the player's typing speed), with Fade "
+                    "the fade-in");
+        STAGE_FIELD(LeaveWait, "seconds waited after the line; 0: the player's automatic wait");
+        STAGE_FIELD(Str, "the line");
+        STAGE_FIELD(DialogBoxType, "the dialog box's style: DialogBox or Black");
+        STAGE_FIELD(IsNextLine, "starts on a new line after the text already shown");
+        STAGE_FIELD(IsNeedClick, "waits for the player's confirmation after the line");
+        STAGE_FIELD(IsClearCache, "clears the text already shown first (wins over IsNextLine)");
+        STAGE_FIELD(IsCloseDialog, "the dialog box leaves after the line");
+        STAGE_FIELD(IsCloseBlack, "the black screen leaves after the line, over 0.5 seconds");
     }
 
 private:
@@ -147,7 +154,10 @@ public:
     // then writes back). Returns the section's resource path, or empty when no node holds it.
     std::string AddNewContent();
 
-    STAGE_RECORD(EventContent, IContent) { STAGE_FIELD(Str); }
+    STAGE_RECORD(EventContent, IContent) {
+        STAGE_ABOUT("runs a named story command");
+        STAGE_FIELD(Str, "the command's key in GlobalConfig.EventMap");
+    }
 
 private:
     DropItemList _dropItemList;
@@ -163,8 +173,9 @@ public:
     std::string GetStr() const override { return {}; }
 
     STAGE_RECORD(SEAudioContent, IContent) {
-        STAGE_FIELD(IsWait);
-        STAGE_FIELD(Data);
+        STAGE_ABOUT("plays a sound effect");
+        STAGE_FIELD(IsWait, "waits for the sound's length before the next content");
+        STAGE_FIELD(Data, "the sound");
     }
 };
 
@@ -176,7 +187,10 @@ public:
     EContentType GetType() const override { return EContentType::Popup; }
     std::string GetStr() const override { return {}; }
 
-    STAGE_RECORD(PopupContent, IContent) { STAGE_FIELD(Data); }
+    STAGE_RECORD(PopupContent, IContent) {
+        STAGE_ABOUT("opens a picture in a popup window");
+        STAGE_FIELD(Data, "the picture and its window");
+    }
 };
 
 }  // namespace Novels

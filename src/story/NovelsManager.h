@@ -55,7 +55,10 @@ public:
     // start. Nothing without one.
     void ContineTimeLine();
 
-    STAGE_RECORD(NovelsManager) {}
+    STAGE_RECORD(NovelsManager) {
+        STAGE_ABOUT(
+            "the story runner: plays the chapters' sections in order from a start position");
+    }
 
 protected:
     void Awake() override;

@@ -29,7 +29,12 @@ public:
     using Player = stage::Routine (*)(const NovelsNodeData& node);
     static void SetPlayer(Player player) { _player = player; }
 
-    STAGE_RECORD(NovelsNodeData, INovelsNode) { STAGE_FIELD(Contents); }
+    STAGE_RECORD(NovelsNodeData, INovelsNode) {
+        STAGE_ABOUT(
+            "a node of contents (lines, black-screen texts, events, sounds, popups) played in "
+            "order");
+        STAGE_FIELD(Contents, "the contents, in play order");
+    }
 
 private:
     static inline Player _player = nullptr;

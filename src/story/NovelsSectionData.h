@@ -24,7 +24,10 @@ public:
 
     stage::Routine Run() const override;
 
-    STAGE_RECORD(SetNodeData, INovelsNode) { STAGE_FIELD(SetData); }
+    STAGE_RECORD(SetNodeData, INovelsNode) {
+        STAGE_ABOUT("a node that runs one story command");
+        STAGE_FIELD(SetData, "the command");
+    }
 };
 
 // A section of a chapter: a config asset holding its nodes in the order they play.
@@ -36,7 +39,10 @@ public:
     // Runs every node in order, each to its end. An empty slot is reported and passed.
     stage::Routine Run() const;
 
-    STAGE_RECORD(NovelsSectionData) { STAGE_FIELD(EventNodes); }
+    STAGE_RECORD(NovelsSectionData) {
+        STAGE_ABOUT("a section of a chapter: its nodes in play order");
+        STAGE_FIELD(EventNodes, "the nodes, in play order");
+    }
 };
 
 }  // namespace Novels

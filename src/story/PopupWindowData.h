@@ -19,9 +19,12 @@ struct PopupWindowData {
     stage::Vec2 Size;
 
     STAGE_RECORD(PopupWindowData) {
-        STAGE_FIELD(Type);
-        STAGE_FIELD(ShowSprite);
-        STAGE_FIELD(OffsetPos);
-        STAGE_FIELD(Size);
+        STAGE_ABOUT("the picture a popup content opens in a popup window");
+        STAGE_FIELD(Type, "Item windows stay where they open; Act windows move to OffsetPos");
+        STAGE_FIELD(ShowSprite, "the picture");
+        STAGE_FIELD(
+            OffsetPos,
+            "for Act: the window's anchored position (x, y) in reference units; z is not used");
+        STAGE_FIELD(Size, "the window's width and height, in reference units");
     }
 };

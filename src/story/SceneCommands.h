@@ -25,7 +25,10 @@ public:
     std::string TemplatePath() const;
     stage::Routine Run() const override;
 
-    STAGE_RECORD(LoadScene, INovelsSet) { STAGE_FIELD(SceneId); }
+    STAGE_RECORD(LoadScene, INovelsSet) {
+        STAGE_ABOUT("blacks the screen out and loads the story scene EventScene/Scene_<SceneId>");
+        STAGE_FIELD(SceneId, "the scene's id, the end of its template's path");
+    }
 };
 
 // Fades to black over FadeTime seconds and destroys the current story scene. The black screen
@@ -36,7 +39,10 @@ public:
 
     stage::Routine Run() const override;
 
-    STAGE_RECORD(LeaveScene, INovelsSet) { STAGE_FIELD(FadeTime); }
+    STAGE_RECORD(LeaveScene, INovelsSet) {
+        STAGE_ABOUT("fades to black and removes the current story scene");
+        STAGE_FIELD(FadeTime, "seconds the fade to black takes");
+    }
 };
 
 // Plays the sprite animation AnimName on the story-scene character CharaKey (a key of the
@@ -52,10 +58,11 @@ public:
     stage::Routine Run() const override;
 
     STAGE_RECORD(CurrentControlPlayAnim, INovelsSet) {
-        STAGE_FIELD(CharaKey);
-        STAGE_FIELD(AnimName);
-        STAGE_FIELD(IsLoop);
-        STAGE_FIELD(WaitTime);
+        STAGE_ABOUT("plays a sprite animation on a character of the story scene, then waits");
+        STAGE_FIELD(CharaKey, "the character's key in the scene's CharaMap");
+        STAGE_FIELD(AnimName, "the animation's Key");
+        STAGE_FIELD(IsLoop, "the animation loops");
+        STAGE_FIELD(WaitTime, "seconds waited after starting it; 0: none");
     }
 };
 
@@ -70,9 +77,10 @@ public:
     stage::Routine Run() const override;
 
     STAGE_RECORD(SetSceneStage, INovelsSet) {
-        STAGE_FIELD(IsBlackFade);
-        STAGE_FIELD(FadeTime);
-        STAGE_FIELD(Stage);
+        STAGE_ABOUT("makes a room the current one, behind a fade to black if asked");
+        STAGE_FIELD(IsBlackFade, "fades to black before the change and back after it");
+        STAGE_FIELD(FadeTime, "seconds each fade takes");
+        STAGE_FIELD(Stage, "the room");
     }
 };
 
@@ -81,7 +89,9 @@ class SetPlayerEnterDoor : public INovelsSet {
 public:
     stage::Routine Run() const override;
 
-    STAGE_RECORD(SetPlayerEnterDoor, INovelsSet) {}
+    STAGE_RECORD(SetPlayerEnterDoor, INovelsSet) {
+        STAGE_ABOUT("takes the character through the door it stands at");
+    }
 };
 
 // Lets the player walk the character (IsActive) or stops it.
@@ -91,7 +101,10 @@ public:
 
     stage::Routine Run() const override;
 
-    STAGE_RECORD(SetCharaterControl, INovelsSet) { STAGE_FIELD(IsActive); }
+    STAGE_RECORD(SetCharaterControl, INovelsSet) {
+        STAGE_ABOUT("lets the player walk the character, or stops it");
+        STAGE_FIELD(IsActive, "true: the player walks it; false: it stops");
+    }
 };
 
 // Starts (IsActive) or ends exploration and lets the character walk or stops it. Off, inside a
@@ -102,7 +115,10 @@ public:
 
     stage::Routine Run() const override;
 
-    STAGE_RECORD(CharaExploreActive, INovelsSet) { STAGE_FIELD(IsActive); }
+    STAGE_RECORD(CharaExploreActive, INovelsSet) {
+        STAGE_ABOUT("starts or ends exploration");
+        STAGE_FIELD(IsActive, "true starts exploring and lets the character walk; false ends it");
+    }
 };
 
 // Hands the character to the player and waits, frame by frame, until exploration ends; then
@@ -111,7 +127,9 @@ class WaitCharaExploreOver : public INovelsSet {
 public:
     stage::Routine Run() const override;
 
-    STAGE_RECORD(WaitCharaExploreOver, INovelsSet) {}
+    STAGE_RECORD(WaitCharaExploreOver, INovelsSet) {
+        STAGE_ABOUT("hands the character to the player and waits until exploration ends");
+    }
 };
 
 // Waits until the player has taken at least CheckCount confirm-type items (counted over the
@@ -122,7 +140,10 @@ public:
 
     stage::Routine Run() const override;
 
-    STAGE_RECORD(CheckItem, INovelsSet) { STAGE_FIELD(CheckCount); }
+    STAGE_RECORD(CheckItem, INovelsSet) {
+        STAGE_ABOUT("waits until the player has taken enough items");
+        STAGE_FIELD(CheckCount, "items needed, counted over the whole run; 0: ends at once");
+    }
 };
 
 // Adds the checks of story scenes and exploration to `novels lint`: every LoadScene names a

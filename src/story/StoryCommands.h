@@ -18,7 +18,7 @@ class WaitStartGame : public INovelsSet {
 public:
     stage::Routine Run() const override;
 
-    STAGE_RECORD(WaitStartGame, INovelsSet) {}
+    STAGE_RECORD(WaitStartGame, INovelsSet) { STAGE_ABOUT("waits for the title's Start"); }
 };
 
 // Fades the title panel's group alpha out by the frame's delta times Speed each frame; once it
@@ -31,7 +31,10 @@ public:
 
     stage::Routine Run() const override;
 
-    STAGE_RECORD(LeaveTitle, INovelsSet) { STAGE_FIELD(Speed); }
+    STAGE_RECORD(LeaveTitle, INovelsSet) {
+        STAGE_ABOUT("fades the title out, then shows the story panel");
+        STAGE_FIELD(Speed, "alpha per second of the fade; 0.5: two seconds");
+    }
 };
 
 // Deletes the save and returns to the title (GameManager.BackTitle). Ends at once; the routine
@@ -40,7 +43,9 @@ class BackToTitle : public INovelsSet {
 public:
     stage::Routine Run() const override;
 
-    STAGE_RECORD(BackToTitle, INovelsSet) {}
+    STAGE_RECORD(BackToTitle, INovelsSet) {
+        STAGE_ABOUT("deletes the save and returns to the title; nothing should follow it");
+    }
 };
 
 // Lets the black screen in over one second, destroys the current story scene and enters the
@@ -49,7 +54,9 @@ class EnterTitlePanel : public INovelsSet {
 public:
     stage::Routine Run() const override;
 
-    STAGE_RECORD(EnterTitlePanel, INovelsSet) {}
+    STAGE_RECORD(EnterTitlePanel, INovelsSet) {
+        STAGE_ABOUT("blacks the screen out, removes the story scene and enters the title");
+    }
 };
 
 // Fades the story panel's black screen in (IsShow) or out over FadeTime seconds; -1 is the
@@ -62,8 +69,9 @@ public:
     stage::Routine Run() const override;
 
     STAGE_RECORD(BlackScreen, INovelsSet) {
-        STAGE_FIELD(IsShow);
-        STAGE_FIELD(FadeTime);
+        STAGE_ABOUT("fades the story's black screen in or out");
+        STAGE_FIELD(IsShow, "true fades it in, false out");
+        STAGE_FIELD(FadeTime, "seconds; -1: the panel's own fade time, 0: at once");
     }
 };
 
@@ -72,7 +80,9 @@ class CloseNovelsPanel : public INovelsSet {
 public:
     stage::Routine Run() const override;
 
-    STAGE_RECORD(CloseNovelsPanel, INovelsSet) {}
+    STAGE_RECORD(CloseNovelsPanel, INovelsSet) {
+        STAGE_ABOUT("lets the dialog box leave, clearing its texts and portraits");
+    }
 };
 
 // Closes every open popup window.
@@ -80,7 +90,7 @@ class PopupClose : public INovelsSet {
 public:
     stage::Routine Run() const override;
 
-    STAGE_RECORD(PopupClose, INovelsSet) {}
+    STAGE_RECORD(PopupClose, INovelsSet) { STAGE_ABOUT("closes every open popup window"); }
 };
 
 // Waits DelayTime seconds of scaled time (0 still waits for the next frame).
@@ -90,7 +100,10 @@ public:
 
     stage::Routine Run() const override;
 
-    STAGE_RECORD(Delay, INovelsSet) { STAGE_FIELD(DelayTime); }
+    STAGE_RECORD(Delay, INovelsSet) {
+        STAGE_ABOUT("waits a while");
+        STAGE_FIELD(DelayTime, "seconds of scaled time; 0 still waits for the next frame");
+    }
 };
 
 // Changes the music and plays sounds, waiting for neither. With IsSetBgm: a Bgm without a clip
@@ -108,8 +121,9 @@ public:
     void Apply() const;
 
     STAGE_RECORD(AudioSet, INovelsSet) {
-        STAGE_FIELD(IsSetBgm);
-        STAGE_FIELD(Bgm);
-        STAGE_FIELD(AudioDatas);
+        STAGE_ABOUT("changes the music and plays sounds, waiting for neither");
+        STAGE_FIELD(IsSetBgm, "changes the music to Bgm");
+        STAGE_FIELD(Bgm, "the new music; no clip: the music fades out");
+        STAGE_FIELD(AudioDatas, "sounds played at once");
     }
 };

@@ -38,8 +38,11 @@ public:
     stage::TimelinePlayer* Instantiate(stage::Scene& scene, std::string& error) const;
 
     STAGE_RECORD(TemplatePlayableRef) {
-        STAGE_FIELD(Template);
-        STAGE_FIELD(Path);
+        STAGE_ABOUT("a timeline player on an object of an authored template");
+        STAGE_FIELD(Template, "the template; empty: none");
+        STAGE_FIELD(
+            Path,
+            "the object carrying the player, as a path from the template's root; empty: the root");
     }
 };
 
@@ -62,9 +65,13 @@ public:
     stage::Routine Run() const override;
 
     STAGE_RECORD(PlayTimeline, INovelsSet) {
-        STAGE_FIELD(Playable);
-        STAGE_FIELD(IsAwakePlay);
-        STAGE_FIELD(OverCheck);
+        STAGE_ABOUT(
+            "plays a timeline copied from a template, or lets the current one play on, then waits");
+        STAGE_FIELD(Playable, "the player to copy; no template: the current timeline plays on");
+        STAGE_FIELD(IsAwakePlay,
+                    "lets the timeline play on even when the copy does not play by itself");
+        STAGE_FIELD(OverCheck,
+                    "what ends the command; by default the timeline reaching a pause signal");
     }
 };
 
@@ -82,9 +89,14 @@ public:
     stage::Routine Run() const override;
 
     STAGE_RECORD(PlayEvent, INovelsSet) {
-        STAGE_FIELD(Asset);
-        STAGE_FIELD(IsAwakePlay);
-        STAGE_FIELD(OverCheck);
+        STAGE_ABOUT(
+            "gives the story scene's player a timeline, or lets the current one play on, then "
+            "waits");
+        STAGE_FIELD(
+            Asset, "the timeline played from 0; empty: the current one plays on to its next pause");
+        STAGE_FIELD(IsAwakePlay, "also lets the timeline play on when an asset is given");
+        STAGE_FIELD(OverCheck,
+                    "what ends the command; by default the timeline reaching a pause signal");
     }
 };
 
@@ -94,7 +106,9 @@ class ClearTimeLine : public INovelsSet {
 public:
     stage::Routine Run() const override;
 
-    STAGE_RECORD(ClearTimeLine, INovelsSet) {}
+    STAGE_RECORD(ClearTimeLine, INovelsSet) {
+        STAGE_ABOUT("destroys the object that carries the current timeline player");
+    }
 };
 
 // Adds to `novels lint`: every PlayTimeline's Playable names a template with an object at its

@@ -43,11 +43,12 @@ public:
     int CurIndex() const { return _curIndex; }
 
     STAGE_RECORD(UIImageSwitch) {
-        STAGE_FIELD(_targetImage);
-        STAGE_FIELD(IsSetNativeSize);
-        STAGE_FIELD(Sprites);
-        STAGE_FIELD(ImageObjs);
-        STAGE_FIELD(_curIndex);
+        STAGE_ABOUT("shows one of several sprites or objects, chosen by an index");
+        STAGE_FIELD(_targetImage, "the image whose sprite switches; empty: none");
+        STAGE_FIELD(IsSetNativeSize, "the image takes the sprite's own pixel size after a change");
+        STAGE_FIELD(Sprites, "the sprite of each index");
+        STAGE_FIELD(ImageObjs, "the object of each index; the others are hidden");
+        STAGE_FIELD(_curIndex, "the index shown at the start");
     }
 
 protected:

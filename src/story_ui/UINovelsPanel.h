@@ -171,34 +171,40 @@ public:
     void FreshSprite();
 
     STAGE_RECORD(UINovelsPanel) {
-        STAGE_FIELD(Anim_Dialog);
-        STAGE_FIELD(Anim_Left);
-        STAGE_FIELD(Anim_Right);
-        STAGE_FIELD(Anim_Center);
-        STAGE_FIELD(ImageSwitch_DialogBg);
-        STAGE_FIELD(Image_CharaCenter);
-        STAGE_FIELD(Image_CharaLeft);
-        STAGE_FIELD(Image_CharaRight);
-        STAGE_FIELD(Text_Dialog);
-        STAGE_FIELD(Image_NextStepTip);
-        STAGE_FIELD(Image_BlackTapTip);
-        STAGE_FIELD(Trans_CharaNameLeft);
-        STAGE_FIELD(Trans_CharaNameRight);
-        STAGE_FIELD(Text_CharaNameLeft);
-        STAGE_FIELD(Text_CharaNameRight);
-        STAGE_FIELD(Trans_CharaNameCenter);
-        STAGE_FIELD(Text_CharaNameCenter);
-        STAGE_FIELD(ImageSwitch_BlackBG);
-        STAGE_FIELD(Text_Content);
-        STAGE_FIELD(CanvasGroup_Black);
-        STAGE_FIELD(Mask);
-        STAGE_FIELD(PresenterPanel);
-        STAGE_FIELD(Button_LeftMove);
-        STAGE_FIELD(Button_RightMove);
-        STAGE_FIELD(Button_Confire);
-        STAGE_FIELD(Toggle_FastForward);
-        STAGE_FIELD(FadeTime);
-        STAGE_FIELD(DialogTextColorMap);
+        STAGE_ABOUT(
+            "the story's screen: dialog box, black screen, portraits, name plates and the move and "
+            "confirm buttons");
+        STAGE_FIELD(Anim_Dialog, "the dialog box's animator (bool IsShow)");
+        STAGE_FIELD(Anim_Left,
+                    "the left portrait slot's animator (int State: 0 Close, 1 Show, 2 Dark)");
+        STAGE_FIELD(Anim_Right, "the right portrait slot's animator (int State)");
+        STAGE_FIELD(Anim_Center, "the centre portrait slot's animator (int State)");
+        STAGE_FIELD(ImageSwitch_DialogBg,
+                    "the dialog box background: 0 left speaker, 1 right or centre, 2 black style");
+        STAGE_FIELD(Image_CharaCenter, "the centre portrait");
+        STAGE_FIELD(Image_CharaLeft, "the left portrait");
+        STAGE_FIELD(Image_CharaRight, "the right portrait");
+        STAGE_FIELD(Text_Dialog, "the dialog box's text");
+        STAGE_FIELD(Image_NextStepTip, "the tip that the player may go on");
+        STAGE_FIELD(Image_BlackTapTip, "the black screen's quiet cue that a text waits for a tap");
+        STAGE_FIELD(Trans_CharaNameLeft, "the left name plate");
+        STAGE_FIELD(Trans_CharaNameRight, "the right name plate");
+        STAGE_FIELD(Text_CharaNameLeft, "the left name plate's text");
+        STAGE_FIELD(Text_CharaNameRight, "the right name plate's text");
+        STAGE_FIELD(Trans_CharaNameCenter, "the centre speaker's name plate");
+        STAGE_FIELD(Text_CharaNameCenter, "the centre name plate's text");
+        STAGE_FIELD(ImageSwitch_BlackBG, "the black screen's background, indexed by EBlackType");
+        STAGE_FIELD(Text_Content, "the black screen's text");
+        STAGE_FIELD(CanvasGroup_Black, "the black screen's opacity");
+        STAGE_FIELD(Mask, "kept in the template; nothing uses it");
+        STAGE_FIELD(PresenterPanel, "the panel of the move and confirm buttons");
+        STAGE_FIELD(Button_LeftMove, "walks left while held");
+        STAGE_FIELD(Button_RightMove, "walks right while held");
+        STAGE_FIELD(Button_Confire, "confirms");
+        STAGE_FIELD(Toggle_FastForward,
+                    "the fast-forward button, on while the story fast-forwards");
+        STAGE_FIELD(FadeTime, "seconds of a fade whose time is given as -1");
+        STAGE_FIELD(DialogTextColorMap, "the dialog text's colour for each dialog type");
     }
 
 protected:

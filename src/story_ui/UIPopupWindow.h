@@ -37,8 +37,9 @@ public:
     size_t PooledCount() const { return _elementPool.size(); }
 
     STAGE_RECORD(UIPopupWindow) {
-        STAGE_FIELD(_element);
-        STAGE_FIELD(Trans_Content);
+        STAGE_ABOUT("the popup windows over the story");
+        STAGE_FIELD(_element, "the window template: an inactive window copied for each new one");
+        STAGE_FIELD(Trans_Content, "the parent of new windows; a later one draws above");
     }
 
 private:

@@ -18,5 +18,8 @@ public:
     // last was), activates the window and sizes it, all in its first step.
     stage::Routine FreshView(PopupWindowData data);
 
-    STAGE_RECORD(UIWindowElement) { STAGE_FIELD(Image_Content); }
+    STAGE_RECORD(UIWindowElement) {
+        STAGE_ABOUT("one popup window: a picture over the story");
+        STAGE_FIELD(Image_Content, "shows the picture");
+    }
 };

@@ -40,17 +40,23 @@ public:
     float CacheTime() const { return _cacheTime; }
 
     STAGE_RECORD(PBPlayAnimation, stage::ClipBehaviour) {
-        STAGE_FIELD(SpriteAnim);
-        STAGE_FIELD(IsLoop);
-        STAGE_FIELD(SpriteAnimName);
-        STAGE_FIELD(AnimSpeed);
-        STAGE_FIELD(IsPause);
-        STAGE_FIELD(FxEmission);
-        STAGE_FIELD(IntervalTime);
-        STAGE_FIELD(AnimName);
-        STAGE_FIELD(AnimParamName);
-        STAGE_FIELD(AnimParamValue);
-        STAGE_FIELD(Anim);
+        STAGE_ABOUT(
+            "while its clip plays: an animator state and parameter, bursts of an effect, and a "
+            "sprite animation");
+        STAGE_FIELD(SpriteAnim,
+                    "the sprite animation played, by its exposed name on the player; empty: none");
+        STAGE_FIELD(IsLoop, "the sprite animation loops");
+        STAGE_FIELD(SpriteAnimName, "Key of the sprite animation played");
+        STAGE_FIELD(AnimSpeed, "play speed of the sprite animation; 0: 1");
+        STAGE_FIELD(IsPause, "freezes the sprite animation for the clip's length instead");
+        STAGE_FIELD(FxEmission,
+                    "the emission effect that bursts, by its exposed name; empty: none");
+        STAGE_FIELD(IntervalTime, "seconds between two bursts");
+        STAGE_FIELD(AnimName, "the animator state played; empty: none");
+        STAGE_FIELD(AnimParamName,
+                    "an int parameter of the animator set while the clip plays; empty: none");
+        STAGE_FIELD(AnimParamValue, "the value the parameter is set to");
+        STAGE_FIELD(Anim, "the animator, by its exposed name; empty: none");
     }
 
 private:
@@ -71,5 +77,8 @@ public:
     std::shared_ptr<stage::ClipBehaviour> CreateBehaviour(
         stage::TimelinePlayer& player) const override;
 
-    STAGE_RECORD(PAPlayAnimation, stage::CustomClip) { STAGE_FIELD(PB); }
+    STAGE_RECORD(PAPlayAnimation, stage::CustomClip) {
+        STAGE_ABOUT("an animation clip on a custom track");
+        STAGE_FIELD(PB, "the settings every player's copy starts from");
+    }
 };

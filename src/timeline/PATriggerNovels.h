@@ -50,7 +50,10 @@ public:
     // The clip paused the player and will resume it when its lines end.
     bool IsHolding() const { return _waitPlay; }
 
-    STAGE_RECORD(PBTriggerNovels, stage::ClipBehaviour) { STAGE_FIELD(Contents); }
+    STAGE_RECORD(PBTriggerNovels, stage::ClipBehaviour) {
+        STAGE_ABOUT("a dialogue clip's lines, which hold the timeline until they are done");
+        STAGE_FIELD(Contents, "the lines, authored as a section authors them");
+    }
 
 private:
     // Ends the clip's part when the routine's frame goes (NodeEnd's destructor calls Finish).
@@ -76,5 +79,8 @@ public:
     std::shared_ptr<stage::ClipBehaviour> CreateBehaviour(
         stage::TimelinePlayer& player) const override;
 
-    STAGE_RECORD(PATriggerNovels, stage::CustomClip) { STAGE_FIELD(Data); }
+    STAGE_RECORD(PATriggerNovels, stage::CustomClip) {
+        STAGE_ABOUT("a dialogue clip on a custom track");
+        STAGE_FIELD(Data, "the lines the clip plays");
+    }
 };

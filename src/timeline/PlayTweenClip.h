@@ -20,8 +20,9 @@ public:
     void OnClipPlay(const stage::ClipFrame& frame) override;
 
     STAGE_RECORD(PlayTweenClipBehaviour, stage::ClipBehaviour) {
-        STAGE_FIELD(TweenAnim);
-        STAGE_FIELD(IsActive);
+        STAGE_ABOUT("when its clip starts: plays or kills a tween animation");
+        STAGE_FIELD(TweenAnim, "the tween animation, by its exposed name on the player");
+        STAGE_FIELD(IsActive, "true plays the tween; false kills it");
     }
 
 private:
@@ -38,5 +39,8 @@ public:
     std::shared_ptr<stage::ClipBehaviour> CreateBehaviour(
         stage::TimelinePlayer& player) const override;
 
-    STAGE_RECORD(PlayTweenClip, stage::CustomClip) { STAGE_FIELD(Temp); }
+    STAGE_RECORD(PlayTweenClip, stage::CustomClip) {
+        STAGE_ABOUT("a tweening clip on a custom track");
+        STAGE_FIELD(Temp, "the settings every player's copy starts from");
+    }
 };

@@ -28,8 +28,9 @@ public:
     stage::Ref<stage::TimelinePlayer> Director;
 
     STAGE_RECORD(StoryScenePrefab) {
-        STAGE_FIELD(CharaMap);
-        STAGE_FIELD(Director);
+        STAGE_ABOUT("the root of a story scene template: its characters and its timeline player");
+        STAGE_FIELD(CharaMap, "character key to that character's sprite animation in the scene");
+        STAGE_FIELD(Director, "the scene's timeline player");
     }
 
 protected:

@@ -15,5 +15,7 @@ public:
     // runner it says so once and does nothing.
     void OnCallPause();
 
-    STAGE_RECORD(TimeLineReceiver) {}
+    STAGE_RECORD(TimeLineReceiver) {
+        STAGE_ABOUT("lets a timeline signal pause the story's timeline through the story runner");
+    }
 };

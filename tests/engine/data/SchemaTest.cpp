@@ -69,4 +69,58 @@ TEST(SchemaTest, DescribesEveryFileClassAndEveryReferenceResolves) {
     EXPECT_TRUE(definitions["TemplateObject"]["properties"].contains("Frame"));
 }
 
+// An editor shows, beside each field's kind, what the field means and the value a file that
+// leaves it out gets.
+TEST(SchemaTest, FieldsCarryTheirDescriptionAndTheConstructorsDefault) {
+    Json schema = stage::ContentSchema();
+    const Json& definitions = schema["definitions"];
+
+    // Descriptions of the class and of its fields; a field written without one has none.
+    const Json& line = definitions["DialogueLine"];
+    EXPECT_EQ(line["description"], "a line someone says");
+    EXPECT_EQ(line["properties"]["Wait"]["description"],
+              "seconds before the next line; 0: at once");
+    EXPECT_EQ(line["properties"]["Wait"]["type"], "number");
+    EXPECT_FALSE(line["properties"]["Close"].contains("description"));
+
+    // A derived record has its own description and its base's field descriptions.
+    const Json& shout = definitions["ShoutLine"];
+    EXPECT_EQ(shout["description"], "a line shouted");
+    EXPECT_EQ(shout["properties"]["Str"]["description"], "the words");
+    EXPECT_EQ(shout["properties"]["Volume"]["description"], "how loud, 0..11");
+
+    // Defaults as content writes them: floats as they stand in the source, enums by name, flags
+    // by name, colours and vectors as arrays, empty assets and interfaces as null.
+    struct Case {
+        const char* Record;
+        const char* Field;
+        Json Default;
+    };
+    const Case cases[] = {
+        {"DialogueLine", "Wait", 0.5},
+        {"DialogueLine", "Mood", "Normal"},
+        {"ShoutLine", "Volume", 11},
+        {"ShoutLine", "NeedClick", true},
+        {"AllKinds", "Speed", 0.02},
+        {"AllKinds", "Precise", 0.1},
+        {"AllKinds", "Title", "untitled"},
+        {"AllKinds", "Pos", "Right"},
+        {"AllKinds", "Close", "All"},
+        {"AllKinds", "Size", Json::array({1, 2})},
+        {"AllKinds", "Tint", Json::array({1, 0, 0, 1})},
+        {"AllKinds", "Sections", Json::array()},
+        {"AllKinds", "First", nullptr},
+        {"AllKinds", "Icon", nullptr},
+        {"AllKinds", "Limit", nullptr},
+        {"AllKinds", "Main", {{"Size", {0, 0}}, {"Pos", "Left"}, {"Image", nullptr}}},
+        {"Recorder", "Speed", 1},
+        {"Recorder", "Enabled", true},
+    };
+    for (const Case& c : cases) {
+        const Json& field = definitions[c.Record]["properties"][c.Field];
+        ASSERT_TRUE(field.contains("default")) << c.Record << "." << c.Field;
+        EXPECT_EQ(field["default"], c.Default) << c.Record << "." << c.Field;
+    }
+}
+
 }  // namespace

@@ -45,10 +45,11 @@ public:
     std::string GetStr() const override { return Str; }
 
     STAGE_RECORD(DialogueLine, IContent) {
-        STAGE_FIELD(Str);
-        STAGE_FIELD(Mood);
+        STAGE_ABOUT("a line someone says");
+        STAGE_FIELD(Str, "the words");
+        STAGE_FIELD(Mood, "how the speaker looks");
         STAGE_FIELD(Close);
-        STAGE_FIELD(Wait);
+        STAGE_FIELD(Wait, "seconds before the next line; 0: at once");
         STAGE_FIELD(NeedClick);
     }
 };
@@ -71,7 +72,10 @@ class ShoutLine : public DialogueLine {
 public:
     int Volume = 11;
 
-    STAGE_RECORD(ShoutLine, DialogueLine) { STAGE_FIELD(Volume); }
+    STAGE_RECORD(ShoutLine, DialogueLine) {
+        STAGE_ABOUT("a line shouted");
+        STAGE_FIELD(Volume, "how loud, 0..11");
+    }
 };
 
 struct Portrait {
