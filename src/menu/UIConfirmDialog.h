@@ -52,13 +52,14 @@ public:
     bool FocusIsYes() const { return _focusYes; }
 
     STAGE_RECORD(UIConfirmDialog) {
-        STAGE_FIELD(Content);
-        STAGE_FIELD(Text_Question);
-        STAGE_FIELD(Button_Yes);
-        STAGE_FIELD(Button_No);
-        STAGE_FIELD(Button_Outside);
-        STAGE_FIELD(Focus_Yes);
-        STAGE_FIELD(Focus_No);
+        STAGE_ABOUT("the card that asks before something is lost: a question with Yes and No");
+        STAGE_FIELD(Content, "the card and its dim, hidden until a question is asked");
+        STAGE_FIELD(Text_Question, "shows the question");
+        STAGE_FIELD(Button_Yes, "answers yes: the asked action runs");
+        STAGE_FIELD(Button_No, "answers no: everything stays as it was");
+        STAGE_FIELD(Button_Outside, "the dim around the card: a tap on it answers no");
+        STAGE_FIELD(Focus_Yes, "the glow on Yes while the keyboard focus is there");
+        STAGE_FIELD(Focus_No, "the glow on No while the keyboard focus is there");
     }
 
 protected:

@@ -19,8 +19,12 @@ public:
     bool Fit();
 
     STAGE_RECORD(UIFitWidth) {
-        STAGE_FIELD(MaxWidth);
-        STAGE_FIELD(Margin);
+        STAGE_ABOUT(
+            "keeps a centred card no wider than its parent less a margin, so it stays whole on a "
+            "narrow screen");
+        STAGE_FIELD(MaxWidth,
+                    "the card's width where the parent is wide enough, in reference units");
+        STAGE_FIELD(Margin, "reference units kept free on either side when the parent is narrower");
     }
 
 protected:

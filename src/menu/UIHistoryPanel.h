@@ -65,18 +65,21 @@ public:
     size_t ShownRows() const;
 
     STAGE_RECORD(UIHistoryPanel) {
-        STAGE_FIELD(Content);
-        STAGE_FIELD(Scroll);
-        STAGE_FIELD(List);
-        STAGE_FIELD(Row);
-        STAGE_FIELD(Text_Empty);
-        STAGE_FIELD(Button_Close);
-        STAGE_FIELD(Button_Outside);
-        STAGE_FIELD(BlackTextColor);
-        STAGE_FIELD(LineStep);
-        STAGE_FIELD(WheelStep);
-        STAGE_FIELD(RowPadding);
-        STAGE_FIELD(SpeakerHeight);
+        STAGE_ABOUT(
+            "the history sheet: the last lines shown, with their speakers, scrolled by drag, wheel "
+            "and keys");
+        STAGE_FIELD(Content, "the sheet and its dim, hidden until opened");
+        STAGE_FIELD(Scroll, "the scrolled view of the rows");
+        STAGE_FIELD(List, "the parent of the rows");
+        STAGE_FIELD(Row, "the row template, copied for each line");
+        STAGE_FIELD(Text_Empty, "shown when no line has been shown yet");
+        STAGE_FIELD(Button_Close, "closes the sheet");
+        STAGE_FIELD(Button_Outside, "the dim around the sheet: a tap on it closes");
+        STAGE_FIELD(BlackTextColor, "the colour of black-screen lines (dialogue keeps the row's)");
+        STAGE_FIELD(LineStep, "reference units one key press scrolls");
+        STAGE_FIELD(WheelStep, "reference units one notch of the mouse wheel scrolls");
+        STAGE_FIELD(RowPadding, "reference units above and below a row's texts");
+        STAGE_FIELD(SpeakerHeight, "reference units of a row's speaker name");
     }
 
 protected:

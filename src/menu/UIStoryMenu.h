@@ -83,18 +83,22 @@ public:
     int FocusIndex() const { return _focus; }
 
     STAGE_RECORD(UIStoryMenu) {
-        STAGE_FIELD(Button_Menu);
-        STAGE_FIELD(Content);
-        STAGE_FIELD(Button_Resume);
-        STAGE_FIELD(Button_History);
-        STAGE_FIELD(Button_Settings);
-        STAGE_FIELD(Button_BackTitle);
-        STAGE_FIELD(Button_Quit);
-        STAGE_FIELD(Button_Outside);
-        STAGE_FIELD(History);
-        STAGE_FIELD(Confirm);
-        STAGE_FIELD(SwipeDistance);
-        STAGE_FIELD(FadeTime);
+        STAGE_ABOUT(
+            "the in-story menu: Resume, History, Settings, Back to title and Quit, with the story "
+            "paused while open");
+        STAGE_FIELD(Button_Menu, "the corner button that opens the menu over the story");
+        STAGE_FIELD(Content, "the menu card and its dim, hidden until opened");
+        STAGE_FIELD(Button_Resume, "closes the menu and lets the story go on");
+        STAGE_FIELD(Button_History, "opens the history");
+        STAGE_FIELD(Button_Settings, "opens the settings panel");
+        STAGE_FIELD(Button_BackTitle, "asks, then returns to the title (the save stays)");
+        STAGE_FIELD(Button_Quit, "asks, then quits the game");
+        STAGE_FIELD(Button_Outside, "the dim around the card: a tap on it resumes");
+        STAGE_FIELD(History, "the history sheet");
+        STAGE_FIELD(Confirm, "the card that asks before progress is lost");
+        STAGE_FIELD(SwipeDistance,
+                    "reference units a finger moves down over the story to open the history");
+        STAGE_FIELD(FadeTime, "unscaled seconds of the menu's fade in");
     }
 
 protected:

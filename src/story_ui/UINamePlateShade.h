@@ -22,10 +22,13 @@ public:
     stage::Color LabelColor = {0.953f, 0.851f, 0.604f, 1};
 
     STAGE_RECORD(UINamePlateShade) {
-        STAGE_FIELD(Portrait);
-        STAGE_FIELD(Plate);
-        STAGE_FIELD(Label);
-        STAGE_FIELD(LabelColor);
+        STAGE_ABOUT(
+            "keeps a name plate in the shade of its portrait, so a darkened side's plate darkens "
+            "with it");
+        STAGE_FIELD(Portrait, "the portrait whose shade the plate follows");
+        STAGE_FIELD(Plate, "the name plate's image");
+        STAGE_FIELD(Label, "the name plate's text");
+        STAGE_FIELD(LabelColor, "the text's colour in full light");
     }
 
 protected:
