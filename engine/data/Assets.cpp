@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/data/DataError.h"
 #include "engine/data/ResourcePath.h"
 
@@ -57,6 +58,63 @@ void Assets::RegisterErased(const void* type, std::string kind, std::vector<std:
 
 bool Assets::HasLoaderErased(const void* type) {
     return Get().Loaders.contains(type);
+}
+
+size_t Assets::ReleaseUnused(std::span<const std::string_view> kinds) {
+    AssetRegistry& registry = Get();
+    auto released = [&](const auto& entry) {
+        const auto& [key, asset] = entry;
+        if (!asset || asset.use_count() != 1) return false;
+        auto loader = registry.Loaders.find(key.first);
+        return loader != registry.Loaders.end() &&
+               std::find(kinds.begin(), kinds.end(), loader->second.Kind) != kinds.end();
+    };
+    size_t total = 0;
+    // Asset destructors run after each pass, outside the cache's own walk.
+    for (;;) {
+        std::vector<std::shared_ptr<void>> dropped;
+        for (auto entry = registry.Cache.begin(); entry != registry.Cache.end();) {
+            if (released(*entry)) {
+                dropped.push_back(std::move(entry->second));
+                entry = registry.Cache.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+        if (dropped.empty()) return total;
+        total += dropped.size();
+    }
+}
+
+namespace {
+
+// Waits for the frame's destroyed objects to be freed (the end of its Reclaim phase), then lets
+// the assets that only they held go, at the start of the next frame.
+class UnusedAssetRelease : public System {
+public:
+    bool Requested = false;
+
+    void OnPhase(FramePhase phase) override {
+        if (phase == FramePhase::Reclaim && Requested) {
+            Requested = false;
+            _armed = true;
+        } else if (phase == FramePhase::Input && _armed) {
+            _armed = false;
+            static constexpr std::string_view kinds[] = {"sprite", "clip", "template"};
+            Assets::ReleaseUnused(kinds);
+        }
+    }
+
+private:
+    bool _armed = false;
+};
+
+}  // namespace
+
+void Assets::ReleaseUnusedAfterFrame(Scene& scene) {
+    UnusedAssetRelease* release = scene.GetSystem<UnusedAssetRelease>();
+    if (!release) release = &scene.AddSystem<UnusedAssetRelease>();
+    release->Requested = true;
 }
 
 void Assets::ClearCache() {

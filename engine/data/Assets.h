@@ -4,12 +4,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace stage {
+
+class Scene;
 
 struct DataError;
 
@@ -98,6 +101,16 @@ public:
 
     // Forgets every cached load (tests, and a change of the resource root).
     static void ClearCache();
+
+    // Drops the cached assets of `kinds` that nothing but the cache holds (pictures, sounds and
+    // templates of a scene that is gone), over and over until none is left, since a dropped
+    // template may have been the last holder of its pictures. A later Load reads the file again.
+    // Failed loads stay remembered. Returns how many were dropped.
+    static size_t ReleaseUnused(std::span<const std::string_view> kinds);
+    // Does ReleaseUnused for pictures, sounds and templates at the start of `scene`'s next frame,
+    // once the objects destroyed in this one are freed: what a game calls when it leaves a
+    // scene, so that memory does not grow with the scenes played.
+    static void ReleaseUnusedAfterFrame(Scene& scene);
 
     // What Reload did with a path.
     enum class ReloadResult {

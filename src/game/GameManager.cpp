@@ -3,8 +3,10 @@
 #include "audio/AudioManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/data/Assets.h"
 #include "engine/data/Template.h"
 #include "engine/tween/Tween.h"
+#include "explore/CharaterData.h"
 #include "foundation/GameHelper.h"
 #include "foundation/RequireInstance.h"
 #include "foundation/UIRoot.h"
@@ -171,6 +173,9 @@ void GameManager::StartGame() {
     if (!wasTitle) return;
     Transcript::Title(Transcript::TitleState::Left);
     ClearStoryPanel();
+    // A new story counts its own items (see _ClearNovelsMgr).
+    CharaterData::CollectItemCount = 0;
+    CharaterData::IsExplore = false;
 }
 
 void GameManager::ContinueGame() {
@@ -299,6 +304,13 @@ void GameManager::_CreateNovelsMgr() {
 }
 
 void GameManager::_ClearNovelsMgr() {
-    if (StoryScenePrefab* scene = CurrentScene.get()) GameHelper::Recycle(&scene->Object());
+    if (StoryScenePrefab* scene = CurrentScene.get()) {
+        stage::Assets::ReleaseUnusedAfterFrame(GetScene());
+        GameHelper::Recycle(&scene->Object());
+    }
     if (NovelsManager* runner = NovelsManager::Instance()) GameHelper::Recycle(&runner->Object());
+    // The exploration's count and flag belong to the story that is ended: a story started after
+    // it would otherwise find its items already counted, and pass its item checks at once.
+    CharaterData::CollectItemCount = 0;
+    CharaterData::IsExplore = false;
 }

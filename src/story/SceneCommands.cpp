@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/data/Assets.h"
 #include "engine/data/Lint.h"
 #include "engine/data/Template.h"
 #include "explore/CharacterControl.h"
@@ -32,7 +33,11 @@ namespace {
 
 // Destroys the current story scene, if there is one.
 void RecycleCurrentScene(GameManager& game) {
-    if (StoryScenePrefab* scene = game.CurrentScene.get()) GameHelper::Recycle(&scene->Object());
+    if (StoryScenePrefab* scene = game.CurrentScene.get()) {
+        // Its pictures and sounds go with it, unless the next scene uses them too.
+        stage::Assets::ReleaseUnusedAfterFrame(scene->GetScene());
+        GameHelper::Recycle(&scene->Object());
+    }
     game.CurrentScene = nullptr;
 }
 

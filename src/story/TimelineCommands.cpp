@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/data/Assets.h"
 #include "engine/data/CloneObject.h"
 #include "engine/data/Lint.h"
 #include "explore/ExploreLint.h"
@@ -118,8 +119,10 @@ stage::Routine PlayEvent::Run() const {
 
 stage::Routine ClearTimeLine::Run() const {
     if (NovelsManager* runner = RequireInstance<NovelsManager>("ClearTimeLine"))
-        if (stage::TimelinePlayer* current = runner->CurrentPlayable.get())
+        if (stage::TimelinePlayer* current = runner->CurrentPlayable.get()) {
+            stage::Assets::ReleaseUnusedAfterFrame(current->GetScene());
             GameHelper::Recycle(&current->Object());
+        }
     co_return;
 }
 

@@ -1,3 +1,4 @@
+#include "explore/CharaterData.h"
 #include "game/GameManager.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,18 @@ TEST_F(GameManagerTest, EnterTitleFromTheStoryStartsANewRunnerAndStopsNone) {
     EXPECT_TRUE(game->IsTitle());
     Frames(1);
     EXPECT_EQ(Position(), std::make_pair(0, 0));
+}
+
+// The exploration's item count and flag are the ended story's: a story started or continued
+// after it (a second play in the same run) counts its own items from none.
+TEST_F(GameManagerTest, AStoryStartedOrContinuedCountsItsItemsAfresh) {
+    Boot();
+    Frames(1);
+    CharaterData::CollectItemCount = 5;
+    CharaterData::IsExplore = true;
+    game->StartGame();
+    EXPECT_EQ(CharaterData::CollectItemCount, 0);
+    EXPECT_FALSE(CharaterData::IsExplore);
 }
 
 // A second Start while the title fades out leaves a request that nobody takes. Entering the title

@@ -308,4 +308,33 @@ TEST_F(TemplateTest, ACloneOfALiveTreePointsIntoItselfAndKeepsOutsideReferences)
     EXPECT_EQ(cloned->Labels[2].get(), outside.Get<Label>());
 }
 
+// A scene left behind lets go of the pictures and templates only it used, once its objects are
+// freed; what the scene still shows stays cached.
+TEST_F(TemplateTest, AssetsOnlyALeftSceneUsedAreReleasedAfterItsFrame) {
+    stage::Assets::ClearCache();
+    auto cached = [](std::string_view kind, const std::string& path) {
+        auto paths = stage::Assets::CachedPaths(kind);
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    stage::SceneObject* panel = stage::Template::Instantiate("Prefabs/Panel", scene);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(cached("sprite", "UI/Icon"));
+    ASSERT_TRUE(cached("template", "Prefabs/Panel"));
+
+    // Asked while the panel lives: the template goes (only the cache held it), its icon stays.
+    stage::Assets::ReleaseUnusedAfterFrame(scene);
+    scene.Frame(1.0 / 60, 1.0 / 60);
+    scene.Frame(1.0 / 60, 1.0 / 60);
+    EXPECT_FALSE(cached("template", "Prefabs/Panel"));
+    EXPECT_TRUE(cached("sprite", "UI/Icon")) << "the panel still shows it";
+
+    // Asked as the panel is destroyed: not in that frame, which still holds it, but the next.
+    scene.Destroy(*panel);
+    stage::Assets::ReleaseUnusedAfterFrame(scene);
+    scene.Frame(1.0 / 60, 1.0 / 60);
+    EXPECT_TRUE(cached("sprite", "UI/Icon"));
+    scene.Frame(1.0 / 60, 1.0 / 60);
+    EXPECT_FALSE(cached("sprite", "UI/Icon"));
+}
+
 }  // namespace
