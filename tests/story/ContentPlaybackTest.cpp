@@ -533,7 +533,9 @@ TEST_F(ContentPlaybackTest, ABlackScreenWaitingForATapShowsACueThatTheTapHidesAt
     auto cue = [&] { return panel->Image_BlackTapTip->Object().ActiveSelf(); };
     auto waits = Black("The tide turns.");
     waits->IsNeedClick = true;
-    stage::RoutineHandle playing = Play(Node(waits));
+    // Played by reference: each node lives while it plays.
+    const NovelsNodeData waiting = Node(waits);
+    stage::RoutineHandle playing = Play(waiting);
     Frames(10);
     EXPECT_TRUE(cue());
     runner->IsAcceptConfirm = true;
@@ -541,7 +543,8 @@ TEST_F(ContentPlaybackTest, ABlackScreenWaitingForATapShowsACueThatTheTapHidesAt
     EXPECT_FALSE(cue());
     FramesUntilDone(playing);
 
-    stage::RoutineHandle quiet = Play(Node(Black("Morning.")));
+    const NovelsNodeData morning = Node(Black("Morning."));
+    stage::RoutineHandle quiet = Play(morning);
     Frames(1);
     EXPECT_FALSE(cue());
     FramesUntilDone(quiet);
