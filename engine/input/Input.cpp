@@ -197,6 +197,7 @@ bool Input::Apply(const InputEvent& event) {
         case Kind::MouseMove:
             if (_mouseDeferred) return false;
             _mousePosition = event.Position;
+            _hasMouse = true;
             return true;
         case Kind::MouseDown:
             if (_mouseDeferred || _mouseUp) {
@@ -204,6 +205,7 @@ bool Input::Apply(const InputEvent& event) {
                 return false;
             }
             _mousePosition = event.Position;
+            _hasMouse = true;
             if (_mouseHeld) return true;
             _mouseHeld = _mouseDown = true;
             _mouseBegunNow = true;

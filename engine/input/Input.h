@@ -151,6 +151,9 @@ public:
     Vec2 PointerPosition() const;
 
     Vec2 MousePosition() const { return _mousePosition; }
+    // A mouse has moved or pressed since the start: hover effects mean something. Touches and
+    // taps from a script never set it (SDL's mouse events made up from fingers are dropped).
+    bool HasMouse() const { return _hasMouse; }
     bool MouseDown() const { return _mouseDown; }  // the primary button went down this frame
     bool MouseHeld() const { return _mouseHeld; }
     bool MouseUp() const { return _mouseUp; }  // it was released this frame
@@ -212,6 +215,7 @@ private:
     int _downCount = 0;
     Vec2 _mousePosition;
     bool _mouseDown = false, _mouseHeld = false, _mouseUp = false;
+    bool _hasMouse = false;
     std::vector<Key> _keysHeld, _keysDown, _keysUp;
     std::string _typedText;
     Vec2 _wheel;

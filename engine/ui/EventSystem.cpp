@@ -35,6 +35,34 @@ Graphic* EventSystem::Topmost(Vec2 position) {
     return _hits.empty() ? nullptr : _hits.front();
 }
 
+bool EventSystem::IsOver(const SceneObject* target, Vec2 position) {
+    if (!target) return false;
+    Graphic* hit = Topmost(position);
+    for (SceneObject* up = hit ? &hit->Object() : nullptr; up; up = up->Parent())
+        if (up == target) return true;
+    return false;
+}
+
+SceneObject* EventSystem::PressedTarget() const {
+    if (!_pressing || !_pressOver || _dragTaken) return nullptr;
+    return _clickTarget.get();
+}
+
+SceneObject* EventSystem::HoverTarget() const {
+    return _pressing ? nullptr : _hoverTarget.get();
+}
+
+// A ray cast only when the mouse moved (or a press ended), so a still mouse costs nothing.
+void EventSystem::FollowMouse() {
+    if (_pressing || !_input.HasMouse()) return;
+    Vec2 position = _input.MousePosition();
+    if (!_hoverStale && position == _hoverPosition) return;
+    _hoverStale = false;
+    _hoverPosition = position;
+    Graphic* hit = Topmost(position);
+    _hoverTarget = FindReceiver<IPointerClickHandler>(hit ? &hit->Object() : nullptr);
+}
+
 template <typename Handler>
 SceneObject* EventSystem::FindReceiver(SceneObject* from) {
     for (SceneObject* object = from; object; object = object->Parent()) {
@@ -72,6 +100,8 @@ void EventSystem::OnPhase(FramePhase phase) {
     if (phase != FramePhase::Input) return;
     if (!Enabled) {
         if (_pressing) Release(_event.Position, true);
+        _hoverTarget.Reset();
+        _hoverStale = true;
         return;
     }
 
@@ -83,6 +113,7 @@ void EventSystem::OnPhase(FramePhase phase) {
             // press for a frame), so the release comes in a later frame.
             break;
         }
+        FollowMouse();
         return;
     }
 
@@ -91,10 +122,12 @@ void EventSystem::OnPhase(FramePhase phase) {
         if (touch.Id == _event.PointerId) followed = &touch;
     if (!followed) {
         Release(_event.Position, false);
+        FollowMouse();
         return;
     }
     if (!(followed->Position == _event.Position)) Move(followed->Position);
     if (followed->Phase == TouchPhase::Ended) Release(followed->Position, false);
+    FollowMouse();
 }
 
 void EventSystem::Press(Vec2 position, int64_t pointerId) {
@@ -114,6 +147,7 @@ void EventSystem::Press(Vec2 position, int64_t pointerId) {
     _upTarget = FindReceiver<IPointerUpHandler>(object);
     _clickTarget = FindReceiver<IPointerClickHandler>(object);
     _dragTarget = FindReceiver<IDragHandler>(object);
+    _pressOver = bool(_clickTarget);
 
     Deliver<IPointerDownHandler>(_downTarget, "OnPointerDown",
                                  [this](IPointerDownHandler& h) { h.OnPointerDown(_event); });
@@ -122,6 +156,7 @@ void EventSystem::Press(Vec2 position, int64_t pointerId) {
 void EventSystem::Move(Vec2 position) {
     _event.Delta = position - _event.Position;
     _event.Position = position;
+    if (_clickTarget && !_dragTaken) _pressOver = IsOver(_clickTarget.get(), position);
     if (!_dragTarget) return;
     if (!_dragging) {
         if (Vec2::Distance(position, _event.PressPosition) < DragThreshold) return;
@@ -143,13 +178,7 @@ void EventSystem::Release(Vec2 position, bool cancelled) {
 
     // A click needs the pointer still over the object that takes it.
     if (!cancelled && !_dragTaken && _clickTarget) {
-        Graphic* hit = Topmost(position);
-        SceneObject* over = hit ? &hit->Object() : nullptr;
-        SceneObject* clicked = _clickTarget.get();
-        bool inside = false;
-        for (SceneObject* up = over; up && clicked; up = up->Parent())
-            if (up == clicked) inside = true;
-        if (inside)
+        if (IsOver(_clickTarget.get(), position))
             Deliver<IPointerClickHandler>(
                 _clickTarget, "OnPointerClick",
                 [this](IPointerClickHandler& h) { h.OnPointerClick(_event); });
@@ -161,6 +190,8 @@ void EventSystem::Release(Vec2 position, bool cancelled) {
                               [this](IDragHandler& h) { h.OnDragEnd(_event); });
     }
     _event.Dragging = false;
+    _pressOver = false;
+    _hoverStale = true;
     _downTarget.Reset();
     _upTarget.Reset();
     _clickTarget.Reset();

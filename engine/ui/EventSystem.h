@@ -45,6 +45,14 @@ public:
     SceneObject* PressObject() const { return _event.PressObject.get(); }
     bool IsDragging() const { return _dragging; }
 
+    // The object that would take a click if the press ended now: the click receiver found at
+    // the press, while the pointer is over it and the press has not become a drag; else null.
+    // Buttons show their pressed look by it.
+    SceneObject* PressedTarget() const;
+    // With a mouse and no press: the click receiver under the mouse (read again whenever the
+    // mouse moves and after each release); else null. Buttons show their hover look by it.
+    SceneObject* HoverTarget() const;
+
     void OnPhase(FramePhase phase) override;
 
 private:
@@ -52,6 +60,9 @@ private:
     void Move(Vec2 position);
     void Release(Vec2 position, bool cancelled);
     Graphic* Topmost(Vec2 position);
+    // Whether the topmost graphic at `position` is `target` or lies below it.
+    bool IsOver(const SceneObject* target, Vec2 position);
+    void FollowMouse();
 
     template <typename Handler>
     static SceneObject* FindReceiver(SceneObject* from);
@@ -63,6 +74,10 @@ private:
     bool _pressing = false;
     bool _dragging = false;
     bool _dragTaken = false;  // a drag began: no click at the release
+    bool _pressOver = false;  // the pointer is over the click receiver of the press
+    bool _hoverStale = true;  // the hover target must be read again even if the mouse is still
+    Vec2 _hoverPosition;
+    Ref<SceneObject> _hoverTarget;
     PointerEventData _event;
     Ref<SceneObject> _downTarget, _upTarget, _clickTarget, _dragTarget;
     std::vector<Graphic*> _hits;

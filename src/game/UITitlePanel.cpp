@@ -1,5 +1,6 @@
 #include "game/UITitlePanel.h"
 
+#include "engine/core/SceneObject.h"
 #include "foundation/RequireInstance.h"
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
@@ -43,4 +44,11 @@ void UITitlePanel::Initialize() {
     }
     Bind(Button_Continue, &GameManager::ContinueGame);
     Bind(Button_Over, &GameManager::EndGame);
+}
+
+void UITitlePanel::LateUpdate() {
+    stage::SceneObject* ambience = Ambience.get();
+    if (!ambience) return;
+    bool seen = !Group || stage::GroupAlpha::Product(Group->Object()) > 0;
+    if (ambience->ActiveSelf() != seen) ambience->SetActive(seen);
 }

@@ -26,6 +26,10 @@ public:
     stage::Ref<stage::Button> Button_Over;
     // The whole panel, 0 to 1.
     stage::Ref<stage::GroupAlpha> Group;
+    // What moves on the title (the beam, the lanterns, on authored tweens): active only while
+    // the title can be seen, so a story playing under a faded-out title pays nothing for them,
+    // and they start afresh each time the title comes back.
+    stage::Ref<stage::SceneObject> Ambience;
 
     static constexpr std::string_view StartQuestion =
         "Start a new story? Your saved progress will be replaced.";
@@ -39,8 +43,11 @@ public:
         STAGE_FIELD(Button_Continue, "continues from the save; shown only when one exists");
         STAGE_FIELD(Button_Over, "quits the game");
         STAGE_FIELD(Group, "the whole panel's alpha, which LeaveTitle fades out");
+        STAGE_FIELD(Ambience, "the beam and lanterns, active only while the title can be seen");
     }
 
 protected:
     void Initialize() override;
+    // After the frame's tweens: the frame in which a fade reaches 0 is the last that moves them.
+    void LateUpdate() override;
 };
