@@ -6,14 +6,9 @@
 // frame after. Printed: the median wall time and the median peak resident memory of the runs,
 // and the same for `novels --help` (the process and its libraries, no game) as the baseline
 // measured in the same session, with their ratio.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +17,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/ProcessRun.h"
 
 namespace {
 
@@ -31,34 +26,9 @@ struct Sample {
     long PeakKilobytes = 0;
 };
 
-// Runs the program with `args` and waits for it; its output goes to /dev/null.
 Sample Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
-    auto begin = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::perror("posix_spawn");
-        std::exit(1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "novels_boot_bench: %s exited with status %d\n", args[0].c_str(),
-                     WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        std::exit(1);
-    }
-    return {std::chrono::duration<double, std::milli>(end - begin).count(), usage.ru_maxrss};
+    const bench::ProcessSample run = bench::RunProcess(args, "novels_boot_bench");
+    return {run.WallSeconds * 1000, run.PeakKilobytes};
 }
 
 template <typename T>

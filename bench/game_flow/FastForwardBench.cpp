@@ -7,14 +7,9 @@
 // run in the same batch, interleaved: the same run headless (the logic alone: the same frames,
 // nothing presented), and, when LÖVE (`love`) is installed, a LÖVE program that draws the same
 // 200 lines one per frame in a window of the same size and quits.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +19,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/ProcessRun.h"
 
 namespace {
 
@@ -35,36 +30,9 @@ struct Sample {
     double CpuSeconds = 0;
 };
 
-// Runs the program with `args` and waits for it; its output goes to /dev/null.
 Sample Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
-    auto begin = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::perror("posix_spawn");
-        std::exit(1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "novels_fast_forward_bench: %s exited with status %d\n",
-                     args[0].c_str(), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        std::exit(1);
-    }
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return {std::chrono::duration<double>(end - begin).count(),
-            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+    const bench::ProcessSample run = bench::RunProcess(args, "novels_fast_forward_bench");
+    return {run.WallSeconds, run.CpuSeconds};
 }
 
 double Median(std::vector<double> values) {
