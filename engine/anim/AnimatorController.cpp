@@ -161,17 +161,7 @@ namespace {
 const bool kLoaderRegistered = AnimatorController::RegisterLoader();
 
 // Lint finds in a controller file what the loader would refuse.
-const bool kLintCheckRegistered = [] {
-    Lint::AddRecordCheck<AnimatorController>(
-        [](const AnimatorController& controller, LintReport& report) {
-            std::vector<DataError> errors;
-            controller.Validate(report.File().File, errors);
-            for (DataError& error : errors)
-                report.Run().Error(report.File(), report.Pointer() + error.Pointer,
-                                   std::move(error.Message));
-        });
-    return true;
-}();
+const bool kLintCheckRegistered = (Lint::AddValidateCheck<AnimatorController>(), true);
 
 }  // namespace
 

@@ -117,6 +117,19 @@ public:
                                  check(*static_cast<const T*>(record), report);
                              });
     }
+    // Reports, each at its place in the file, what a record's own check finds
+    // (`void Validate(const std::string& file, std::vector<DataError>& errors) const`): lint says
+    // what the record's loader would refuse.
+    template <typename T>
+    static void AddValidateCheck() {
+        AddRecordCheck<T>([](const T& record, LintReport& report) {
+            std::vector<DataError> errors;
+            record.Validate(report.File().File, errors);
+            for (DataError& error : errors)
+                report.Run().Error(report.File(), report.Pointer() + error.Pointer,
+                                   std::move(error.Message));
+        });
+    }
     // Runs once, after the record checks.
     static void AddCheck(std::function<void(LintRun&)> check);
     // A top-level "$type" that a module reads with its own loader rather than as a record.

@@ -222,16 +222,7 @@ namespace {
 const bool kLoaderRegistered = Timeline::RegisterLoader();
 
 // Lint finds in a timeline file what the loader would refuse.
-const bool kTimelineLintRegistered = [] {
-    Lint::AddRecordCheck<Timeline>([](const Timeline& timeline, LintReport& report) {
-        std::vector<DataError> errors;
-        timeline.Validate(report.File().File, errors);
-        for (DataError& error : errors)
-            report.Run().Error(report.File(), report.Pointer() + error.Pointer,
-                               std::move(error.Message));
-    });
-    return true;
-}();
+const bool kTimelineLintRegistered = (Lint::AddValidateCheck<Timeline>(), true);
 
 }  // namespace
 
