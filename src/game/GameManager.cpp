@@ -94,7 +94,11 @@ void GameManager::Initialize() {
     ShowNovelsPanel(false);
     ShowTitlePanel(false);
 
-    // B8: Continue only for a save that exists now; nothing updates this later.
+    // B8: Continue only for a save that exists now; the title decides again whenever it opens.
+    ShowContinue();
+}
+
+void GameManager::ShowContinue() {
     if (UITitlePanel* title = RequireInstance<UITitlePanel>("GameManager"))
         if (stage::Button* button = title->Button_Continue.get())
             button->Object().SetActive(SaveManager::Instance()->IsHasSave());
@@ -129,6 +133,9 @@ void GameManager::OpenTitle() {
     IsGameStart = false;
     _isTitle = true;
     ShowTitlePanel(true);
+    // A player who began with no save and comes back to the title with one (a chapter break,
+    // the menu's return to the title) can go on from it.
+    ShowContinue();
 }
 
 void GameManager::ClearStoryPanel() {
@@ -201,12 +208,13 @@ void GameManager::EndGame() {
 }
 
 void GameManager::BackTitle() {
-    OpenTitle();
-    Transcript::Title(Transcript::TitleState::Entered);
     SaveManager& save = *SaveManager::Instance();
     save.DeleteSave();
     save.Cfg->ChapterIndex = 0;
     save.Cfg->SectionIndex = 0;
+    // After the save is gone, so that the title offers no Continue.
+    OpenTitle();
+    Transcript::Title(Transcript::TitleState::Entered);
     ShowNovelsPanel(false);
     if (AudioManager* audio = RequireInstance<AudioManager>("GameManager"))
         audio->SetBgmFadeIn(TitleBGM, 0.5f);

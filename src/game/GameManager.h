@@ -149,6 +149,8 @@ private:
     // no portrait, no popup. Done while the title is still opaque, so nothing of it is seen.
     void ClearStoryPanel();
     void ShowTitlePanel(bool show);
+    // The title's Continue, shown while a save exists.
+    void ShowContinue();
     stage::Routine ReturnToTitleRoutine();
     void ShowNovelsPanel(bool show);
 

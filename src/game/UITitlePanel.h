@@ -20,7 +20,7 @@ class UITitlePanel : public MonoSingleton<UITitlePanel> {
 
 public:
     stage::Ref<stage::Button> Button_Start;
-    // Shown only when a save exists at boot.
+    // Shown while a save exists: decided at boot and whenever the title opens.
     stage::Ref<stage::Button> Button_Continue;
     // Quits.
     stage::Ref<stage::Button> Button_Over;
