@@ -58,10 +58,11 @@ TEST_F(GameManagerTest, BootBuildsInItsBindingOrderAndShowsNothingUntilTheFirstF
     EXPECT_TRUE(Logged().empty()) << log.All();
 }
 
-// Continue is decided whenever the title opens, by the store as it is then: at boot, after
-// BackTitle deleted the save, and back at the title from a story that wrote a checkpoint (a
-// player who began with no save can go on).
-TEST_F(GameManagerTest, ContinueIsShownWheneverTheTitleOpensWithASaveInTheStore) {
+// Continue follows the store at the title: decided at boot and whenever the title opens (after
+// BackTitle deleted the save: hidden; back at the title from a story that wrote a checkpoint:
+// shown, so a player who began with no save can go on), and while the title shows (the runner
+// that entered the title leaves its checkpoint in the same frame, after the title opened).
+TEST_F(GameManagerTest, ContinueIsShownWhileTheStoreHoldsASaveAtTheTitle) {
     StoreRecord(Saved(0, 0));
     Boot();
     EXPECT_TRUE(Button(Title().Button_Continue).ActiveSelf());
@@ -70,6 +71,7 @@ TEST_F(GameManagerTest, ContinueIsShownWheneverTheTitleOpensWithASaveInTheStore)
     EXPECT_FALSE(SaveManager::Instance()->IsHasSave());
     EXPECT_FALSE(Button(Title().Button_Continue).ActiveSelf());
 
+    // A story with a checkpoint, back at the title.
     game->StartGame();
     Frames(2);
     game->LeaveTitle();
@@ -77,6 +79,14 @@ TEST_F(GameManagerTest, ContinueIsShownWheneverTheTitleOpensWithASaveInTheStore)
     Record().SectionIndex = 1;
     SaveManager::Instance()->Save();
     game->EnterTitle();
+    EXPECT_TRUE(Button(Title().Button_Continue).ActiveSelf());
+
+    // The title opens with no save, and a checkpoint is written just after it.
+    game->BackTitle();
+    Frames(1);
+    EXPECT_FALSE(Button(Title().Button_Continue).ActiveSelf());
+    SaveManager::Instance()->Save();
+    Frames(1);
     EXPECT_TRUE(Button(Title().Button_Continue).ActiveSelf());
 }
 
