@@ -124,7 +124,38 @@ void GameManager::SkipTitleTo(int32_t chapterIndex, int32_t sectionIndex) {
 
 void GameManager::StartRunner(int32_t chapterIndex, int32_t sectionIndex) {
     NovelsManager& runner = CreateNovelsManager(GetScene());
+    if (StoryScenePrefab* scene = CurrentScene.get()) runner.CurrentPlayable = scene->Director;
+    runner.OnSectionStart = [game = stage::Ref<GameManager>(this)](int32_t chapter,
+                                                                   int32_t section) {
+        if (GameManager* self = game.get())
+            self->_sectionStart = {chapter, section, self->CurrentSceneTemplatePath()};
+    };
     runner.MainCoroutine = runner.StartRoutine(runner.Run(chapterIndex, sectionIndex));
+}
+
+std::string GameManager::CurrentSceneTemplatePath() const {
+    return CurrentScene ? CurrentSceneTemplate : std::string();
+}
+
+std::string GameManager::SectionStartScene(int32_t chapterIndex, int32_t sectionIndex) const {
+    if (_sectionStart.Chapter != chapterIndex || _sectionStart.Section != sectionIndex) return {};
+    return _sectionStart.Scene;
+}
+
+bool GameManager::LoadStoryScene(const std::string& path) {
+    stage::SceneObject* root = GameHelper::Alloc<stage::SceneObject>(path);
+    StoryScenePrefab* scene = root ? root->Get<StoryScenePrefab>() : nullptr;
+    if (!scene) {
+        stage::Log::Error(
+            stage::Str("The story scene \"", path, "\" ",
+                       root ? "has no StoryScenePrefab on its root" : "does not load as a template",
+                       "; the section is played again without it"));
+        GameHelper::Recycle(root);
+        return false;
+    }
+    CurrentScene = scene;
+    CurrentSceneTemplate = path;
+    return true;
 }
 
 void GameManager::OpenTitle() {
@@ -224,6 +255,9 @@ void GameManager::BackTitle() {
 void GameManager::RestartSection(int32_t chapterIndex, int32_t sectionIndex) {
     STAGE_ASSERT(chapterIndex >= 0 && sectionIndex >= 0, "GameManager::RestartSection(",
                  chapterIndex, ", ", sectionIndex, "): a story position has no negative index");
+    // Asked before the scene goes: a section that plays in a scene an earlier section loaded
+    // finds it again, from its template as it is now (a changed one was reloaded first).
+    const std::string scene = SectionStartScene(chapterIndex, sectionIndex);
     _ClearNovelsMgr();
     if (chapterIndex == 0 && sectionIndex == 0) {
         ShowNovelsPanel(false);
@@ -232,6 +266,7 @@ void GameManager::RestartSection(int32_t chapterIndex, int32_t sectionIndex) {
     }
     if (_isTitle) Transcript::Title(Transcript::TitleState::Left);
     LeaveTitle();
+    if (!scene.empty()) LoadStoryScene(scene);
     StartRunner(chapterIndex, sectionIndex);
 }
 

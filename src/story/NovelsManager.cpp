@@ -149,6 +149,7 @@ stage::Routine NovelsManager::Run(int32_t chapterIndex, int32_t sectionIndex) {
             Transcript::Section(i, j);
             if (Record().ChapterIndex != 0 && Record().SectionIndex != 0)
                 SaveManager::Instance()->Save();
+            if (OnSectionStart) OnSectionStart(i, j);
 
             for (size_t n = 0; n < section->EventNodes.size(); ++n) {
                 const std::shared_ptr<Novels::INovelsNode>& node = section->EventNodes[n];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ public:
     stage::RoutineHandle TimeLineCoroutine;
     // The text cache handed from node to node; none until playback first sets it.
     std::optional<std::string> CacheContent;
+    // Called at every section the walk plays, once its position is recorded (and its checkpoint
+    // written), before its first node: game flow notes there what the section starts in.
+    std::function<void(int32_t chapterIndex, int32_t sectionIndex)> OnSectionStart;
 
     // Starts Run on this behaviour and keeps its handle in MainCoroutine.
     void Install(int32_t chapterIndex, int32_t sectionIndex);
