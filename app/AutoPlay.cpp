@@ -15,6 +15,7 @@
 #include "explore/ScenePrefabs.h"
 #include "explore/SceneSwitchManager.h"
 #include "game/GameManager.h"
+#include "game/UITitlePanel.h"
 #include "input/UIConfirmBlock.h"
 #include "minigame/PlayerActor.h"
 #include "story/NovelsConfig.h"
@@ -59,15 +60,22 @@ void AutoPlay::OnEvent(const Transcript::Event& event) {
 
     if (event.Name == "title" && value("state") == "entered") {
         ++_titlesEntered;
-        // Back at the title after the story: the story has been played to its end.
-        if (_storyPlayed || _titlesEntered > 1) {
-            _reachedEnd = true;
-            Schedule(_settings.EndDelay, Step::Shot, "end");
-            Schedule(_settings.EndDelay, Step::Quit);
+        if (!_storyPlayed && _titlesEntered == 1) {
+            Schedule(_settings.TitleDelay, Step::Shot, "title");
+            Schedule(_settings.TitleDelay, Step::Tap, "Button_Start");
             return;
         }
-        Schedule(_settings.TitleDelay, Step::Shot, "title");
-        Schedule(_settings.TitleDelay, Step::TapStart);
+        // Back at the title with the save kept (a chapter break): the story goes on from it, as
+        // a player goes on with Continue. The title is entered with Continue decided.
+        if (ContinueOffered()) {
+            Schedule(_settings.TitleDelay, Step::Shot, stage::Str("title", _titlesEntered));
+            Schedule(_settings.TitleDelay, Step::Tap, "Button_Continue");
+            return;
+        }
+        // Back at the title with no save: the story has been played to its end.
+        _reachedEnd = true;
+        Schedule(_settings.EndDelay, Step::Shot, "end");
+        Schedule(_settings.EndDelay, Step::Quit);
         return;
     }
     if (event.Name == "section") {
@@ -120,8 +128,8 @@ void AutoPlay::Poll(stage::Input& input, stage::Scene& scene) {
     _explorer.Poll(input, now);
     for (Pending& step : due) {
         switch (step.What) {
-            case Step::TapStart:
-                Tap(input, scene, "Button_Start");
+            case Step::Tap:
+                Tap(input, scene, step.Name);
                 break;
             case Step::Confirm:
                 Confirm(input, scene);
@@ -134,6 +142,12 @@ void AutoPlay::Poll(stage::Input& input, stage::Scene& scene) {
                 return;
         }
     }
+}
+
+bool AutoPlay::ContinueOffered() const {
+    UITitlePanel* title = UITitlePanel::Instance();
+    stage::Button* button = title ? title->Button_Continue.get() : nullptr;
+    return button && button->Object().ActiveInHierarchy();
 }
 
 void AutoPlay::Tap(stage::Input& input, stage::Scene& scene, std::string_view objectName) {

@@ -13,8 +13,10 @@
 
 // Plays the story by itself, as a player who reads everything would: it taps Start on the
 // title, taps the confirm catcher at every line once it is shown, takes a screenshot at the
-// first line of every section, and ends the run when the story returns to the title. It follows
-// the story through the transcript's events, so it knows nothing of how the story is built.
+// first line of every section, taps Continue when the story returns to the title with its save
+// kept (a chapter break), and ends the run when the story returns to a title with no save (the
+// ending). It follows the story through the transcript's events, so it knows nothing of how the
+// story is built.
 //
 // When the story hands the walking character to the player, it explores (AutoExplorer).
 //
@@ -100,7 +102,7 @@ public:
         // Seconds of unscaled time between an event and the tap that answers it.
         double TitleDelay = 1.0;
         double LineDelay = 0.3;
-        // Seconds after the story has returned to the title before the run ends.
+        // Seconds after the story has returned to the title for good before the run ends.
         double EndDelay = 1.0;
         // Seconds of game time without progress (ProgressWatch) after which the story is taken
         // to be stuck.
@@ -126,15 +128,18 @@ public:
     bool Stuck() const { return _stuck; }
 
 private:
-    enum class Step { TapStart, Confirm, Shot, Quit };
+    enum class Step { Tap, Confirm, Shot, Quit };
     struct Pending {
         double Time;
         Step What;
+        // The object to tap, or the screenshot's name.
         std::string Name;
     };
 
     void OnEvent(const Transcript::Event& event);
     void Schedule(double delay, Step what, std::string name = {});
+    // The title shows its Continue: a save is kept.
+    bool ContinueOffered() const;
     void Tap(stage::Input& input, stage::Scene& scene, std::string_view objectName);
     void TapAt(stage::Input& input, stage::Vec2 at);
     void Confirm(stage::Input& input, stage::Scene& scene);

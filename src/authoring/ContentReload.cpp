@@ -54,6 +54,11 @@ struct PlayedSection {
     std::string Path;
 };
 
+bool IsCurrentSceneTemplate(const std::string& path) {
+    GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+    return game && !path.empty() && game->CurrentSceneTemplatePath() == path;
+}
+
 std::optional<PlayedSection> CurrentSection() {
     if (!NovelsManager::Instance() || !SaveManager::HasInstance()) return std::nullopt;
     NovelsConfig* config = NovelsConfig::Instance();
@@ -150,8 +155,14 @@ void ContentReload::Handle(const std::string& path) {
     std::vector<stage::DataError> errors;
     switch (stage::Assets::Reload(path, errors)) {
         case stage::Assets::ReloadResult::NotLoaded:
-            Report(path, Result::Unused);
-            return;
+            // The template of the story scene on screen may have left the cache (a scene
+            // switch lets go of what no asset holds) while the scene plays on: its section is
+            // played again, and loads it as it is now.
+            if (!IsCurrentSceneTemplate(path)) {
+                Report(path, Result::Unused);
+                return;
+            }
+            break;
         case stage::Assets::ReloadResult::Failed:
             // One line per mistake, the last saying what became of the file.
             for (size_t i = 0; i < errors.size(); ++i)
@@ -198,7 +209,14 @@ bool ContentReload::PlaysDifferently(const std::string& path,
     const SectionUses uses = SectionUses::Of(played->Path, globalNow ? &*globalNow : nullptr);
     if (path == GlobalConfig::Path)
         return globalBefore && globalNow && uses.Affected(*globalBefore, *globalNow);
-    return uses.Paths.contains(path);
+    if (uses.Paths.contains(path)) return true;
+    // The story scene the section plays in, when an earlier section loaded it: the restart
+    // loads it again, so a change of it (or of what it names) shows.
+    GameManager* game = GameManager::Instance();
+    const std::string scene =
+        game ? game->SectionStartScene(played->Chapter, played->Section) : std::string();
+    return !scene.empty() &&
+           SectionUses::Of(scene, globalNow ? &*globalNow : nullptr).Paths.contains(path);
 }
 
 void ContentReload::Report(std::string_view path, Result result) {

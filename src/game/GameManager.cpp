@@ -94,7 +94,11 @@ void GameManager::Initialize() {
     ShowNovelsPanel(false);
     ShowTitlePanel(false);
 
-    // B8: Continue only for a save that exists now; nothing updates this later.
+    // B8: Continue only for a save that exists now; the title decides again whenever it opens.
+    ShowContinue();
+}
+
+void GameManager::ShowContinue() {
     if (UITitlePanel* title = RequireInstance<UITitlePanel>("GameManager"))
         if (stage::Button* button = title->Button_Continue.get())
             button->Object().SetActive(SaveManager::Instance()->IsHasSave());
@@ -120,7 +124,38 @@ void GameManager::SkipTitleTo(int32_t chapterIndex, int32_t sectionIndex) {
 
 void GameManager::StartRunner(int32_t chapterIndex, int32_t sectionIndex) {
     NovelsManager& runner = CreateNovelsManager(GetScene());
+    if (StoryScenePrefab* scene = CurrentScene.get()) runner.CurrentPlayable = scene->Director;
+    runner.OnSectionStart = [game = stage::Ref<GameManager>(this)](int32_t chapter,
+                                                                   int32_t section) {
+        if (GameManager* self = game.get())
+            self->_sectionStart = {chapter, section, self->CurrentSceneTemplatePath()};
+    };
     runner.MainCoroutine = runner.StartRoutine(runner.Run(chapterIndex, sectionIndex));
+}
+
+std::string GameManager::CurrentSceneTemplatePath() const {
+    return CurrentScene ? CurrentSceneTemplate : std::string();
+}
+
+std::string GameManager::SectionStartScene(int32_t chapterIndex, int32_t sectionIndex) const {
+    if (_sectionStart.Chapter != chapterIndex || _sectionStart.Section != sectionIndex) return {};
+    return _sectionStart.Scene;
+}
+
+bool GameManager::LoadStoryScene(const std::string& path) {
+    stage::SceneObject* root = GameHelper::Alloc<stage::SceneObject>(path);
+    StoryScenePrefab* scene = root ? root->Get<StoryScenePrefab>() : nullptr;
+    if (!scene) {
+        stage::Log::Error(
+            stage::Str("The story scene \"", path, "\" ",
+                       root ? "has no StoryScenePrefab on its root" : "does not load as a template",
+                       "; the section is played again without it"));
+        GameHelper::Recycle(root);
+        return false;
+    }
+    CurrentScene = scene;
+    CurrentSceneTemplate = path;
+    return true;
 }
 
 void GameManager::OpenTitle() {
@@ -129,6 +164,9 @@ void GameManager::OpenTitle() {
     IsGameStart = false;
     _isTitle = true;
     ShowTitlePanel(true);
+    // A player who began with no save and comes back to the title with one (a chapter break,
+    // the menu's return to the title) can go on from it.
+    ShowContinue();
 }
 
 void GameManager::ClearStoryPanel() {
@@ -201,12 +239,13 @@ void GameManager::EndGame() {
 }
 
 void GameManager::BackTitle() {
-    OpenTitle();
-    Transcript::Title(Transcript::TitleState::Entered);
     SaveManager& save = *SaveManager::Instance();
     save.DeleteSave();
     save.Cfg->ChapterIndex = 0;
     save.Cfg->SectionIndex = 0;
+    // After the save is gone, so that the title offers no Continue.
+    OpenTitle();
+    Transcript::Title(Transcript::TitleState::Entered);
     ShowNovelsPanel(false);
     if (AudioManager* audio = RequireInstance<AudioManager>("GameManager"))
         audio->SetBgmFadeIn(TitleBGM, 0.5f);
@@ -216,6 +255,9 @@ void GameManager::BackTitle() {
 void GameManager::RestartSection(int32_t chapterIndex, int32_t sectionIndex) {
     STAGE_ASSERT(chapterIndex >= 0 && sectionIndex >= 0, "GameManager::RestartSection(",
                  chapterIndex, ", ", sectionIndex, "): a story position has no negative index");
+    // Asked before the scene goes: a section that plays in a scene an earlier section loaded
+    // finds it again, from its template as it is now (a changed one was reloaded first).
+    const std::string scene = SectionStartScene(chapterIndex, sectionIndex);
     _ClearNovelsMgr();
     if (chapterIndex == 0 && sectionIndex == 0) {
         ShowNovelsPanel(false);
@@ -224,6 +266,7 @@ void GameManager::RestartSection(int32_t chapterIndex, int32_t sectionIndex) {
     }
     if (_isTitle) Transcript::Title(Transcript::TitleState::Left);
     LeaveTitle();
+    if (!scene.empty()) LoadStoryScene(scene);
     StartRunner(chapterIndex, sectionIndex);
 }
 

@@ -46,6 +46,9 @@ public:
     AudioClipData TitleBGM;
     // The story scene loaded now; set by the scene-loading command, none before the first.
     stage::Ref<StoryScenePrefab> CurrentScene;
+    // The template CurrentScene was loaded from ("EventScene/Scene_Dawn"), set beside it; it
+    // means nothing once CurrentScene is gone (CurrentSceneTemplatePath).
+    std::string CurrentSceneTemplate;
     // A one-shot request to leave the title: raised by Start (and by Continue without progress),
     // consumed by the WaitStartGame command, and dropped whenever the title is entered.
     bool IsGameStart = false;
@@ -79,10 +82,18 @@ public:
     void ShowSettings(bool show) override;
 
     // Plays a section again from its start, as an author's edit asks (--watch): the current
-    // story scene and the running runner end as they do for Continue, and a new runner starts at
-    // the section, keeping the save record and the settings as they are. Section (0, 0), the
-    // title section, enters the title again.
+    // story scene and the running runner end as they do for Continue, the story scene that was
+    // current when the section started (one an earlier section loaded) is loaded again from its
+    // template, and a new runner starts at the section, keeping the save record and the settings
+    // as they are. Section (0, 0), the title section, enters the title again.
     void RestartSection(int32_t chapterIndex, int32_t sectionIndex);
+
+    // The template of the story scene loaded now, or empty when there is none.
+    std::string CurrentSceneTemplatePath() const;
+    // The template of the story scene that was current when the section (chapter, section)
+    // last started, if the game's runner started it and one was: what RestartSection brings
+    // back. Empty otherwise.
+    std::string SectionStartScene(int32_t chapterIndex, int32_t sectionIndex) const;
 
     // True while the title accepts Continue and quit.
     bool IsTitle() const { return _isTitle; }
@@ -137,8 +148,22 @@ private:
     // Destroys the current story scene and the running runner at once.
     void _ClearNovelsMgr();
 
-    // A new runner (CreateNovelsManager) running Run(chapter, section).
+    // A new runner (CreateNovelsManager) running Run(chapter, section), which tells this
+    // manager where each of its sections starts. A story scene current now is the runner's, as
+    // the scene-loading command makes it: its timeline is the runner's current one.
     void StartRunner(int32_t chapterIndex, int32_t sectionIndex);
+    // Loads the story scene template at `path` as the current one, as the scene-loading command
+    // does (without its black screen); false, with an error, when it is not a story scene.
+    bool LoadStoryScene(const std::string& path);
+
+    // Where the game's runner last started a section, and the template of the story scene that
+    // was current then (empty for none).
+    struct SectionStart {
+        int32_t Chapter = -1;
+        int32_t Section = -1;
+        std::string Scene;
+    };
+    SectionStart _sectionStart;
     // The title as a player finds it whenever it is entered: no start request left over from
     // before (a second tap on Start during the title's fade), answering Continue and quit, shown
     // and opaque. Done before the title section's runner takes its first step, which already
@@ -149,6 +174,8 @@ private:
     // no portrait, no popup. Done while the title is still opaque, so nothing of it is seen.
     void ClearStoryPanel();
     void ShowTitlePanel(bool show);
+    // The title's Continue, shown while a save exists.
+    void ShowContinue();
     stage::Routine ReturnToTitleRoutine();
     void ShowNovelsPanel(bool show);
 

@@ -47,8 +47,17 @@ void UITitlePanel::Initialize() {
 }
 
 void UITitlePanel::LateUpdate() {
+    FollowTheSave();
     stage::SceneObject* ambience = Ambience.get();
     if (!ambience) return;
     bool seen = !Group || stage::GroupAlpha::Product(Group->Object()) > 0;
     if (ambience->ActiveSelf() != seen) ambience->SetActive(seen);
+}
+
+void UITitlePanel::FollowTheSave() {
+    stage::Button* button = Button_Continue.get();
+    GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+    if (!button || !game || !game->IsTitle() || !SaveManager::HasInstance()) return;
+    const bool saved = SaveManager::Instance()->IsHasSave();
+    if (button->Object().ActiveSelf() != saved) button->Object().SetActive(saved);
 }

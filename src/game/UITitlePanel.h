@@ -20,7 +20,7 @@ class UITitlePanel : public MonoSingleton<UITitlePanel> {
 
 public:
     stage::Ref<stage::Button> Button_Start;
-    // Shown only when a save exists at boot.
+    // Shown while a save exists: decided at boot and whenever the title opens.
     stage::Ref<stage::Button> Button_Continue;
     // Quits.
     stage::Ref<stage::Button> Button_Over;
@@ -50,4 +50,10 @@ protected:
     void Initialize() override;
     // After the frame's tweens: the frame in which a fade reaches 0 is the last that moves them.
     void LateUpdate() override;
+
+private:
+    // While the title answers, Continue follows the store: the runner that entered the title
+    // leaves the next section's checkpoint in the frame the title opens, and a story that had no
+    // save before (one begun at a chapter break) then has one to go on from.
+    void FollowTheSave();
 };

@@ -84,6 +84,17 @@ void NovelsManager::KeepInStory(const NovelsConfig& config, int32_t& chapter, in
     }
 }
 
+void NovelsManager::LeaveCheckpoint(int32_t chapterIndex, int32_t sectionIndex) {
+    if (chapterIndex == 0 || sectionIndex == 0) return;
+    SaveConfig& record = Record();
+    const int32_t chapterNow = record.ChapterIndex, sectionNow = record.SectionIndex;
+    record.ChapterIndex = chapterIndex;
+    record.SectionIndex = sectionIndex;
+    SaveManager::Instance()->Save();
+    record.ChapterIndex = chapterNow;
+    record.SectionIndex = sectionNow;
+}
+
 stage::Routine NovelsManager::Run(int32_t chapterIndex, int32_t sectionIndex) {
     STAGE_ASSERT(chapterIndex >= -1 && sectionIndex >= -1, "NovelsManager::Run(", chapterIndex,
                  ", ", sectionIndex, "): an index is a position or -1 for the saved one");
@@ -104,6 +115,9 @@ stage::Routine NovelsManager::Run(int32_t chapterIndex, int32_t sectionIndex) {
     // last section; a position given in whole or in part plays nothing past the end.
     if (storedPosition) KeepInStory(*config, chapterIndex, sectionIndex);
 
+    // Only a walk that began as the game's runner hands over to a newer one: a runner started
+    // beside it (a test's, a tool's) plays on.
+    const bool wasCurrent = _instance.get() == this;
     for (int32_t i = chapterIndex; i < ChapterCount(*config); ++i) {
         // The story has moved past the chapter last recorded.
         if (Record().ChapterIndex < i) Record().SectionIndex = 0;
@@ -120,12 +134,22 @@ stage::Routine NovelsManager::Run(int32_t chapterIndex, int32_t sectionIndex) {
                 continue;
             }
 
+            // The game has gone back to the title since this walk began (EnterTitlePanel,
+            // BackToTitle), and the title's own runner plays now: this one plays no further
+            // section, but leaves its place as every section start does, so that Continue
+            // begins here. The title section stays the position in memory.
+            if (wasCurrent && _instance.get() != this) {
+                LeaveCheckpoint(i, j);
+                co_return;
+            }
+
             // Record the position, and write a checkpoint once both indexes are non-zero.
             Record().ChapterIndex = i;
             Record().SectionIndex = j;
             Transcript::Section(i, j);
             if (Record().ChapterIndex != 0 && Record().SectionIndex != 0)
                 SaveManager::Instance()->Save();
+            if (OnSectionStart) OnSectionStart(i, j);
 
             for (size_t n = 0; n < section->EventNodes.size(); ++n) {
                 const std::shared_ptr<Novels::INovelsNode>& node = section->EventNodes[n];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,10 @@ class NovelsConfig;
 // the state that playback, the story panel and the timelines share.
 //
 // Several runners can live at once (entering the title from inside a story makes a new one);
-// Instance() is always the newest, and none once that one is destroyed.
+// Instance() is always the newest, and none once that one is destroyed. A walk that began as
+// the instance and finds a newer one at its next section start (the story entered the title)
+// plays no further: it leaves that section's checkpoint and ends, so that the story is never
+// played behind the title, and Continue begins where it stopped.
 class NovelsManager : public stage::Behaviour {
     STAGE_BEHAVIOUR(NovelsManager, stage::Behaviour)
 
@@ -39,6 +43,9 @@ public:
     stage::RoutineHandle TimeLineCoroutine;
     // The text cache handed from node to node; none until playback first sets it.
     std::optional<std::string> CacheContent;
+    // Called at every section the walk plays, once its position is recorded (and its checkpoint
+    // written), before its first node: game flow notes there what the section starts in.
+    std::function<void(int32_t chapterIndex, int32_t sectionIndex)> OnSectionStart;
 
     // Starts Run on this behaviour and keeps its handle in MainCoroutine.
     void Install(int32_t chapterIndex, int32_t sectionIndex);
@@ -67,6 +74,11 @@ private:
     // Where the position stored in the save record (both indexes -1) is not in the story any more
     // (the story was shortened), the last section the story has; otherwise the position as it is.
     static void KeepInStory(const NovelsConfig& config, int32_t& chapter, int32_t& section);
+
+    // The checkpoint a walk that has handed over to a newer runner leaves at the section it
+    // would have played next: written when both indexes are non-zero, as at every section
+    // start, while the record in memory keeps the position of the section playing now.
+    static void LeaveCheckpoint(int32_t chapterIndex, int32_t sectionIndex);
 
     static inline stage::Ref<NovelsManager> _instance;
 };

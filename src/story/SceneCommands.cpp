@@ -74,6 +74,7 @@ stage::Routine LoadScene::Run() const {
         co_return;
     }
     game->CurrentScene = storyScene;
+    game->CurrentSceneTemplate = path;
     if (NovelsManager* runner = NovelsManager::Instance())
         runner->CurrentPlayable = storyScene->Director;
 }

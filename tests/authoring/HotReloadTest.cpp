@@ -22,14 +22,17 @@
 #include "engine/input/Input.h"
 #include "engine/store/StorePath.h"
 #include "engine/ui/ScreenPoint.h"
+#include "game/GameManager.h"
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
 #include "input/UIConfirmBlock.h"
 #include "story/NovelsConfig.h"
+#include "story/NovelsManager.h"
 #include "story/NovelsSectionData.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
+#include "timeline/StoryScenePrefab.h"
 
 namespace {
 
@@ -57,14 +60,15 @@ protected:
         stage::SetStorePath({});
     }
 
-    // The game at the prologue, as `novels --watch --start 0 1` (or without --watch) opens it.
-    void Open(Tools tools) {
+    // The game at the prologue, as `novels --watch --start 0 1` (or without --watch) opens it,
+    // or at another section.
+    void Open(Tools tools, std::pair<int32_t, int32_t> start = {0, 1}) {
         std::string error;
         game = GameSession::Open({.Platform = {.Display = stage::PlatformDisplay::Headless,
                                                .FixedDelta = kDt,
                                                .Audio = stage::PlatformAudio::None},
                                   .KeepTranscript = true,
-                                  .StartAt = {{0, 1}},
+                                  .StartAt = start,
                                   .Watch = tools == Tools::Watch,
                                   .ShowErrors = tools == Tools::Watch},
                                  error);
@@ -218,6 +222,76 @@ TEST_F(HotReloadTest, ABrokenEditKeepsTheOldDataAndShowsTheErrorUntilTappedAway)
     ASSERT_NE(catcher, nullptr);
     Tap(catcher->Object());
     EXPECT_TRUE(RunUntil([&] { return SawLineStarting("The winter my grandmother died"); }, 5));
+}
+
+// A section that plays inside a story scene loaded by the section before it: restarted by an
+// edit of its own file or of the scene's template, it finds the scene again (loaded anew from the
+// template as it is now), with the scene's timeline as the story's, and nothing of the old one.
+TEST_F(HotReloadTest, ARestartedSectionFindsTheSceneAnEarlierSectionLoaded) {
+    content.Write("Story/Watch/Loads.json", R"({"$type": "NovelsSectionData", "EventNodes": [
+        {"$type": "SetNodeData", "SetData": {"$type": "LoadScene", "SceneId": "Dawn"}},
+        {"$type": "SetNodeData", "SetData": {"$type": "BlackScreen", "IsShow": false}}]})");
+    content.Write("Story/Watch/Inside.json", R"({"$type": "NovelsSectionData", "EventNodes": [
+        {"$type": "NovelsNodeData", "Contents": [{"$type": "DialogueContent",
+            "ShowStr": "Mira_Left", "Str": "The landing stage, in the morning."}]}]})");
+    content.Write("Config/NovelsConfig.json", R"({"$type": "NovelsConfig", "Chapters": [
+        {"SectionNodes": ["Story/Ch0/Title", "Story/Ch0/Prologue"]},
+        {"SectionNodes": ["Story/Watch/Loads", "Story/Watch/Inside"]}]})");
+    Open(Tools::Watch, {1, 0});
+    ASSERT_TRUE(RunUntil([&] { return SawLineStarting("The landing stage, in the morning"); }))
+        << log.All();
+    GameManager* manager = game->Game();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->CurrentSceneTemplatePath(), "EventScene/Scene_Dawn");
+    stage::Ref<StoryScenePrefab> before = manager->CurrentScene;
+
+    // What the scene is after each restart: one story scene, the current one, from its template.
+    auto scenes = [&] {
+        size_t found = 0;
+        for (stage::SceneObject* root : game->GetScene().Roots())
+            if (root->Get<StoryScenePrefab>()) ++found;
+        return found;
+    };
+    auto background = [&]() -> float {
+        StoryScenePrefab* scene = manager->CurrentScene.get();
+        stage::Transform* at = scene ? scene->Object().GetTransform().Find("Background") : nullptr;
+        return at ? at->LocalScale().x : 0;
+    };
+    struct Edit {
+        const char* File;
+        const char* From;
+        const char* To;
+        const char* Line;
+        float Scale;
+    };
+    const Edit edits[] = {
+        {"Story/Watch/Inside.json", "in the morning", "at first light",
+         "The landing stage, at first light", 1.01f},
+        {"EventScene/Scene_Dawn.json", "[1.01, 1.01, 1]", "[1.25, 1.25, 1]",
+         "The landing stage, at first light", 1.25f},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.File);
+        const size_t lines = Lines();
+        Rewrite(edit.File, edit.From, edit.To);
+        ASSERT_TRUE(RunUntil([&] { return Lines() > lines; }, 5)) << log.All();
+        EXPECT_TRUE(SawLineStarting(edit.Line));
+        const std::string path = std::filesystem::path(edit.File).replace_extension().string();
+        EXPECT_EQ(Count("reload " + path + " restarted"), 1u) << log.All();
+        EXPECT_EQ(events.back().substr(0, 5), "line ");
+        ASSERT_TRUE(manager->CurrentScene) << "the restarted section has no scene";
+        EXPECT_FALSE(before) << "the scene of before the restart is still there";
+        EXPECT_EQ(scenes(), 1u);
+        EXPECT_EQ(manager->CurrentSceneTemplatePath(), "EventScene/Scene_Dawn");
+        EXPECT_EQ(background(), edit.Scale);
+        ASSERT_NE(NovelsManager::Instance(), nullptr);
+        EXPECT_EQ(NovelsManager::Instance()->CurrentPlayable.get(),
+                  manager->CurrentScene->Director.get());
+        before = manager->CurrentScene;
+    }
+    EXPECT_EQ(Count("section 1 1"), 3u);
+    EXPECT_EQ(Count("section 1 0"), 1u);
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
 TEST_F(HotReloadTest, TheGlobalConfigurationRestartsTheSectionOnlyForWhatItUses) {

@@ -38,7 +38,7 @@ protected:
 
 // The order binds: the save owner before the UI root, the UI root before the panels go under
 // its anchors, the audio manager before the first frame's music. Nothing shows before that
-// frame, and Continue is decided once from the store.
+// frame, and Continue is decided from the store.
 TEST_F(GameManagerTest, BootBuildsInItsBindingOrderAndShowsNothingUntilTheFirstFrame) {
     Boot();
     EXPECT_EQ(BootProbe::Journal, (std::vector<std::string>{
@@ -58,14 +58,35 @@ TEST_F(GameManagerTest, BootBuildsInItsBindingOrderAndShowsNothingUntilTheFirstF
     EXPECT_TRUE(Logged().empty()) << log.All();
 }
 
-TEST_F(GameManagerTest, ContinueIsShownOnlyWhenTheStoreHoldsASave) {
+// Continue follows the store at the title: decided at boot and whenever the title opens (after
+// BackTitle deleted the save: hidden; back at the title from a story that wrote a checkpoint:
+// shown, so a player who began with no save can go on), and while the title shows (the runner
+// that entered the title leaves its checkpoint in the same frame, after the title opened).
+TEST_F(GameManagerTest, ContinueIsShownWhileTheStoreHoldsASaveAtTheTitle) {
     StoreRecord(Saved(0, 0));
     Boot();
     EXPECT_TRUE(Button(Title().Button_Continue).ActiveSelf());
-    // Decided once: deleting the save later does not hide it.
     Frames(1);
     game->BackTitle();
     EXPECT_FALSE(SaveManager::Instance()->IsHasSave());
+    EXPECT_FALSE(Button(Title().Button_Continue).ActiveSelf());
+
+    // A story with a checkpoint, back at the title.
+    game->StartGame();
+    Frames(2);
+    game->LeaveTitle();
+    Record().ChapterIndex = 1;
+    Record().SectionIndex = 1;
+    SaveManager::Instance()->Save();
+    game->EnterTitle();
+    EXPECT_TRUE(Button(Title().Button_Continue).ActiveSelf());
+
+    // The title opens with no save, and a checkpoint is written just after it.
+    game->BackTitle();
+    Frames(1);
+    EXPECT_FALSE(Button(Title().Button_Continue).ActiveSelf());
+    SaveManager::Instance()->Save();
+    Frames(1);
     EXPECT_TRUE(Button(Title().Button_Continue).ActiveSelf());
 }
 

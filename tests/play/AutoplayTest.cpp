@@ -82,20 +82,36 @@ TEST_F(AutoplayTest, TheStoryPlaysItselfToTheTitleReachingEverySectionWithoutAnE
 
     // The last checkpoint written is the one of the last section that writes one (both indexes
     // non-zero), and the story's end then forgets it.
-    std::optional<std::pair<int, int>> lastCheckpoint, lastSaved;
+    // A title entered with the save kept (the chapter break) is answered with Continue: the
+    // first section played after it is the one its save holds, not the story's beginning.
+    std::optional<std::pair<int, int>> lastCheckpoint, lastSaved, savedAtTitle;
+    std::vector<std::pair<int, int>> resumedAfterTitle;
     bool endedAtTitle = false;
+    int titles = 0;
     for (const nlohmann::json& event : ReadTranscript(options.TranscriptPath)) {
         if (event["event"] == "section") {
             const int chapter = event["chapter"], section = event["section"];
             if (chapter != 0 && section != 0) lastCheckpoint = {{chapter, section}};
+            if (savedAtTitle && (chapter != 0 || section != 0)) {
+                resumedAfterTitle.push_back({chapter, section});
+                EXPECT_EQ(std::make_pair(chapter, section), *savedAtTitle);
+                savedAtTitle.reset();
+            }
         }
         if (event["event"] == "save")
             lastSaved = {{event["record"]["ChapterIndex"], event["record"]["SectionIndex"]}};
-        if (event["event"] == "title") endedAtTitle = event["state"] == "entered";
+        if (event["event"] == "title") {
+            endedAtTitle = event["state"] == "entered";
+            if (event["state"] == "entered" && ++titles > 1) savedAtTitle = std::nullopt;
+            if (event["state"] == "left" && titles > 1) savedAtTitle = lastSaved;
+        }
     }
     ASSERT_TRUE(lastCheckpoint);
     EXPECT_EQ(lastSaved, lastCheckpoint);
     EXPECT_TRUE(endedAtTitle);
+    // The boot's title, the chapter break's and the ending's.
+    EXPECT_EQ(titles, 3);
+    EXPECT_EQ(resumedAfterTitle.size(), 1u);
     stage::StoreOpenResult opened =
         stage::KeyValueStore::Open(options.SavePath, stage::UnreadableFile::Refuse);
     ASSERT_TRUE(opened.Store) << opened.Error;

@@ -1,7 +1,8 @@
 // The game is deterministic as a whole: the built `novels`, run headless with the same content,
 // input script, fixed delta and seed, writes the same transcript, frame for frame. The script
-// (fixtures/Playthrough.txt) reads the whole story from the title back to the title, so every
-// section, line, command and save write of the story is in the transcript that is compared.
+// (fixtures/Playthrough.txt) reads the whole story from the title back to the title (through the
+// chapter break's), so every section, line, command and save write of the story is in the
+// transcript that is compared.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -31,7 +32,10 @@ namespace fs = std::filesystem;
 // transcript's events do. Then: run this test, read the new transcript at the path its failure
 // names, and once it plays as the story should, put the hash that the failure prints here. A
 // change of the hash that nobody meant is a fault: the game no longer plays the same way.
-constexpr uint64_t kTranscriptHash = 0x5d40fb6d3525d3fa;
+constexpr uint64_t kTranscriptHash = 0xd8a5be9ce14e8313;
+
+// The boot's title, the chapter break's and the ending's.
+constexpr int kTitleEntries = 3;
 
 // Far more frames than the script needs (about 42,000): a stuck story ends the run, not the test.
 constexpr const char* kMaxFrames = "80000";
@@ -111,19 +115,20 @@ Playthrough Play(const testsupport::TempFolder& folder, const fs::path& content)
     return run;
 }
 
-// The run played the script to its end: the story went back to the title, where the script
-// quits. (A run that ran out of frames still ends with a quit event, and exits 0.)
+// The run played the script to its end: the story went back to the title at the chapter break,
+// where the script continues, and at the end, where it quits. (A run that ran out of frames
+// still ends with a quit event, and exits 0.)
 ::testing::AssertionResult PlayedToTheEnd(const Playthrough& run) {
     const std::string_view entered = R"("event":"title","state":"entered")";
     int titles = 0;
     for (size_t at = run.Transcript.find(entered); at != std::string::npos;
          at = run.Transcript.find(entered, at + 1))
         ++titles;
-    if (run.Status == 0 && titles == 2) return ::testing::AssertionSuccess();
+    if (run.Status == 0 && titles == kTitleEntries) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "the scripted run did not read the story back to the title (exit status "
-           << run.Status << ", " << titles
-           << " of 2 title entries). If the story gained or lost lines, fix the script "
+           << run.Status << ", " << titles << " of " << kTitleEntries
+           << " title entries). If the story gained or lost lines, fix the script "
            << NOVELS_PLAY_FIXTURES "/Playthrough.txt to match.\nstderr:\n"
            << run.Errors << "transcript:\n"
            << run.Transcript;

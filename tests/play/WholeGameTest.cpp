@@ -24,10 +24,12 @@
 #include "engine/store/StorePath.h"
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/ScreenPoint.h"
+#include "engine/ui/Slider.h"
 #include "game/GameManager.h"
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
+#include "game/UISetPanel.h"
 #include "game/UITitlePanel.h"
 #include "input/UIConfirmBlock.h"
 #include "story/NovelsConfig.h"
@@ -42,13 +44,17 @@ constexpr int kFrameLimit = 60 * 60 * 25;
 
 // One session of the game as `novels` opens it (headless, the sound mixed into memory), and a
 // reader who answers the transcript's events with taps: the first title with Start or Continue,
+// a later title that offers Continue (a chapter break) with Continue unless told to wait there,
 // every line with a tap on the confirm catcher once it is shown; and who walks through the
 // story's explorations as the autoplay does (its AutoExplorer).
 class Session {
 public:
     enum class Answer { Start, Continue };
+    enum class AtChapterBreak { Continue, Wait };
 
-    explicit Session(Answer answer, int width = 1920, int height = 1080) : _answer(answer) {
+    explicit Session(Answer answer, int width = 1920, int height = 1080,
+                     AtChapterBreak atBreak = AtChapterBreak::Continue)
+        : _answer(answer), _atBreak(atBreak) {
         auto out = std::make_unique<std::ostringstream>();
         _written = out.get();
         std::string error;
@@ -104,6 +110,9 @@ public:
     }
     std::string Written() const { return _written->str(); }
     int ConfirmTaps() const { return _confirmTaps; }
+    // Titles entered after the first with no Continue on them: the story's end, which forgets
+    // the save.
+    int Endings() const { return _endings; }
     bool SawSave(int chapter, int section) const {
         for (const std::string& e : _events)
             if (e.starts_with("save " + std::to_string(chapter) + " " + std::to_string(section)))
@@ -120,9 +129,17 @@ private:
         for (const Transcript::Field& field : event.Fields)
             if (event.Name != "line" || field.Key == "kind") line.append(" ").append(field.Value);
         _events.push_back(line);
-        if (event.Name == "title" && event.Find("state")->Value == "entered" && !_answered) {
-            _answered = true;
-            _titleTapAt = Now() + 0.5;
+        if (event.Name == "title" && event.Find("state")->Value == "entered") {
+            if (!_answered) {
+                _answered = true;
+                _titleTapAt = Now() + 0.5;
+                _titleAnswer = _answer;
+            } else if (!ContinueShown()) {
+                ++_endings;
+            } else if (_atBreak == AtChapterBreak::Continue) {
+                _titleTapAt = Now() + 0.5;
+                _titleAnswer = Answer::Continue;
+            }
         }
         if (event.Name == "line") _confirmAt = Now() + 0.2;
         if (event.Name == "explore")
@@ -136,7 +153,7 @@ private:
             UITitlePanel* title = UITitlePanel::Instance();
             ASSERT_NE(title, nullptr);
             const stage::Ref<stage::Button>& button =
-                _answer == Answer::Start ? title->Button_Start : title->Button_Continue;
+                _titleAnswer == Answer::Start ? title->Button_Start : title->Button_Continue;
             ASSERT_TRUE(button) << "the title panel has no button to tap";
             Tap(button.get()->Object());
         }
@@ -149,7 +166,15 @@ private:
         }
     }
 
-    Answer _answer;
+    static bool ContinueShown() {
+        UITitlePanel* title = UITitlePanel::Instance();
+        return title && title->Button_Continue &&
+               title->Button_Continue.get()->Object().ActiveInHierarchy();
+    }
+
+    Answer _answer, _titleAnswer = Answer::Start;
+    AtChapterBreak _atBreak;
+    int _endings = 0;
     std::ostringstream* _written = nullptr;
     std::vector<std::string> _events;
     std::optional<double> _titleTapAt, _confirmAt;
@@ -295,16 +320,22 @@ TEST_F(WholeGameTest, AStartTappedTwiceDuringTheFadeDoesNotLeaveTheTitleTheStory
                         game->IsGameStart});
     });
 
-    // The whole story, to its return to the title.
-    const bool returned = session.RunUntil([&] { return session.Count("title entered") == 2; });
+    // The whole story, on through the chapter break's title, to its return to the title.
+    const bool returned = session.RunUntil([&] { return session.Endings() == 1; });
     ASSERT_TRUE(returned) << session.Written();
-    const size_t back = session.Find("title entered", session.Find("title entered") + 1);
-    ASSERT_LT(session.Find("section 1 4"), back) << "the story ended before its last section";
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_TRUE(seen[0].Shown);
-    EXPECT_EQ(seen[0].Alpha, 1);
-    EXPECT_TRUE(seen[0].Answering);
-    EXPECT_FALSE(seen[0].StartPending);
+    const std::vector<std::string>& events = session.Events();
+    const size_t back =
+        size_t(std::find(events.rbegin(), events.rend(), "title entered").base() - events.begin()) -
+        1;
+    ASSERT_LT(session.Find("section 3 4"), back) << "the story ended before its last section";
+    // The chapter break's title and the ending's.
+    ASSERT_EQ(seen.size(), 2u);
+    for (const AtTitleSection& at : seen) {
+        EXPECT_TRUE(at.Shown);
+        EXPECT_EQ(at.Alpha, 1);
+        EXPECT_TRUE(at.Answering);
+        EXPECT_FALSE(at.StartPending);
+    }
 
     // The title waits for the player, opaque, with the story panel hidden beneath it.
     session.RunFor(3);
@@ -325,10 +356,81 @@ TEST_F(WholeGameTest, AStartTappedTwiceDuringTheFadeDoesNotLeaveTheTitleTheStory
     EXPECT_TRUE(Problems().empty()) << log.All();
 }
 
+// The chapter break: the section that opens chapter 3 ends chapter 2 on black and enters the
+// title with the save kept (EnterTitlePanel).
+constexpr int kBreakChapter = 3;
+
+// The chapter break, played from the storm's checkpoint: the runner that entered the title plays
+// nothing behind it, but leaves the checkpoint of chapter 3's first section that writes one,
+// while the position in memory is the title's. A setting changed at the title keeps that save,
+// Continue is offered, and it begins chapter 3 after the break, with the new setting.
+TEST_F(WholeGameTest, TheChapterBreakKeepsThePlaceAndContinueBeginsTheNextChapter) {
+    {
+        stage::StoreOpenResult opened =
+            stage::KeyValueStore::Open(database, stage::UnreadableFile::Refuse);
+        ASSERT_TRUE(opened.Store) << opened.Error;
+        SaveConfig storm = kCheckpoint;
+        storm.ChapterIndex = 2;
+        storm.SectionIndex = 3;
+        ASSERT_TRUE(opened.Store->Set(SaveManager::SaveKey, storm.ToJson()).Ok());
+    }
+    Session session(Session::Answer::Continue, 480, 270, Session::AtChapterBreak::Wait);
+    ASSERT_NE(session.game, nullptr);
+    GameManager* game = session.game->Game();
+    UITitlePanel* title = UITitlePanel::Instance();
+    ASSERT_TRUE(game && title);
+
+    // Played to the break's title, and a few seconds at it.
+    ASSERT_TRUE(session.RunUntil([&] { return session.Count("title entered") == 2; }))
+        << session.Written();
+    session.RunFor(3);
+    std::vector<std::string> sections;
+    for (const std::string& e : session.Events())
+        if (e.starts_with("section")) sections.push_back(e);
+    EXPECT_EQ(sections, (std::vector<std::string>{"section 0 0", "section 2 3",
+                                                  "section " + std::to_string(kBreakChapter) + " 0",
+                                                  "section 0 0"}));
+    EXPECT_TRUE(session.SawSave(kBreakChapter, 1));
+    const SaveConfig& memory = *SaveManager::Instance()->Cfg;
+    EXPECT_EQ(std::make_pair(memory.ChapterIndex, memory.SectionIndex), std::make_pair(0, 0));
+    std::optional<SaveConfig> kept = StoredRecord();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(std::make_pair(kept->ChapterIndex, kept->SectionIndex),
+              std::make_pair(kBreakChapter, 1));
+    EXPECT_TRUE(game->IsTitle());
+    EXPECT_TRUE(title->Button_Continue.get()->Object().ActiveInHierarchy());
+
+    // The music volume changed at the title: its write keeps the chapter break's place.
+    UISetPanel* settings = session.game->GetScene().FindBehaviour<UISetPanel>();
+    ASSERT_TRUE(settings && settings->Slider_BGM);
+    settings->Slider_BGM->SetValue(40);
+    session.RunFor(0.5);
+    kept = StoredRecord();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->BgmVolume, 40);
+    EXPECT_EQ(std::make_pair(kept->ChapterIndex, kept->SectionIndex),
+              std::make_pair(kBreakChapter, 1));
+
+    // Continue: chapter 3 goes on after the break, not the storm again.
+    const size_t before = session.Events().size();
+    session.Tap(title->Button_Continue.get()->Object());
+    std::string resumed;
+    ASSERT_TRUE(session.RunUntil([&] {
+        for (size_t i = before; i < session.Events().size(); ++i)
+            if (session.Events()[i].starts_with("section")) resumed = session.Events()[i];
+        return !resumed.empty();
+    }));
+    EXPECT_EQ(resumed, "section " + std::to_string(kBreakChapter) + " 1");
+    EXPECT_FALSE(game->IsTitle());
+    EXPECT_EQ(SaveManager::Instance()->Cfg->BgmVolume, 40);
+    EXPECT_TRUE(Problems().empty()) << log.All();
+}
+
 // Continue from the first checkpoint of every chapter (its section 1: section 0 of a chapter
-// writes none) resumes there and plays on, section after section, to the ending's return to the
-// title, which forgets the position. Played on a small screen: a headless run draws nothing
-// unless asked, and the layout is the same at every shape.
+// writes none) resumes there and plays on, section after section, through the chapter break
+// (where the reader presses Continue again, and the story goes on after the break) to the
+// ending's return to the title, which forgets the position. Played on a small screen: a headless
+// run draws nothing unless asked, and the layout is the same at every shape.
 class ContinueTest : public WholeGameTest, public testing::WithParamInterface<int> {};
 
 TEST_P(ContinueTest, FromTheChaptersFirstCheckpointThePlayGoesOnToTheEnding) {
@@ -349,16 +451,18 @@ TEST_P(ContinueTest, FromTheChaptersFirstCheckpointThePlayGoesOnToTheEnding) {
     ASSERT_NE(config, nullptr);
     ASSERT_LT(chapter, int(config->Chapters.size()));
 
-    const bool ended = session.RunUntil([&] { return session.Count("title entered") == 2; });
+    const bool ended = session.RunUntil([&] { return session.Endings() == 1; });
     ASSERT_TRUE(ended) << session.Written();
 
-    // The title, the checkpoint, then every later section of the story in order, and the title
-    // again; every section past the checkpoint whose indexes are both non-zero wrote its own.
+    // The title, the checkpoint, then every later section of the story in order (with the title
+    // again at the chapter break), and the title again; every section past the checkpoint whose
+    // indexes are both non-zero wrote its own.
     std::vector<std::string> wanted = {"section 0 0"};
     for (int i = chapter; i < int(config->Chapters.size()); ++i) {
         const int count = int(config->Chapters[size_t(i)].SectionNodes.size());
         for (int j = i == chapter ? 1 : 0; j < count; ++j) {
             wanted.push_back("section " + std::to_string(i) + " " + std::to_string(j));
+            if (i == kBreakChapter && j == 0) wanted.push_back("section 0 0");
             if (j != 0) {
                 EXPECT_TRUE(session.SawSave(i, j)) << "no checkpoint at " << i << " " << j;
             }

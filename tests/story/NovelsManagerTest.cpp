@@ -282,6 +282,51 @@ TEST_F(NovelsManagerTest, TheNewestRunnerIsTheInstanceWhileItLives) {
     EXPECT_EQ(NovelsManager::Instance(), nullptr);
 }
 
+// Entering the title from inside the story makes a newer runner while the older one is in a
+// section ("Handover": a node that waits a frame, then one more). The older walk still runs the
+// rest of that section, then plays no further section: it leaves the checkpoint of the section
+// it would have played next, when that one writes one, and ends. The position in memory stays
+// the title runner's.
+TEST_F(NovelsManagerTest, AWalkThatAnotherRunnerTookOverLeavesTheNextCheckpointAndEnds) {
+    struct Case {
+        const char* What;
+        std::vector<std::vector<std::string>> Chapters;
+        Position Stored;
+    };
+    const Case cases[] = {
+        {"the next section writes one", {{"Probe"}, {"Probe", "Handover", "Probe"}}, {1, 2}},
+        {"the next opens a chapter, which writes none",
+         {{"Probe"}, {"Probe", "Handover"}, {"Probe", "Probe"}},
+         {1, 1}},
+        {"the story ends with the section", {{"Probe"}, {"Probe", "Handover"}}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Visits().clear();
+        NovelsConfig::SetInstance(Story(c.Chapters));
+        NovelsManager& story = Runner("Story");
+        story.Install(1, 1);
+        // The title's runner, as EnterTitle makes it: it records the title section.
+        Runner("Title");
+        SetRecord(0, 0);
+        scene.Frame(0.1);
+        scene.Frame(0.1);
+
+        EXPECT_EQ(Positions(), (std::vector<Position>{{1, 1}, {0, 0}}));
+        EXPECT_FALSE(story.MainCoroutine.IsRunning());
+        EXPECT_EQ(Recorded(), (Position{0, 0}));
+        auto text = SaveManager::Instance()->Store().Get("Save");
+        ASSERT_TRUE(text);
+        std::vector<std::string> problems;
+        std::optional<SaveConfig> stored = SaveConfig::FromJson(*text, SaveConfig{}, problems);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ((Position{stored->ChapterIndex, stored->SectionIndex}), c.Stored);
+        scene.Destroy(story.Object());
+        scene.Destroy(NovelsManager::Instance()->Object());
+    }
+    EXPECT_THAT(Logged(), testing::IsEmpty());
+}
+
 TEST_F(NovelsManagerTest, TimelinePauseAndContinueDriveTheCurrentPlayer) {
     NovelsManager& runner = Runner();
     runner.PauseTimeLine();
