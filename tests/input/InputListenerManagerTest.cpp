@@ -68,12 +68,9 @@ TEST(InputListenerManagerCreationTest, TheDragThresholdFollowsTheScreenHeight) {
         int width, height;
         float threshold;
     };
-    const Window windows[] = {
-        {1280, 720, 10},  {1920, 1080, 20}, {2560, 1080, 20},
-        {390, 844, 10},   {1080, 1920, 10},  // a portrait phone: the view is 1080x810, the window
-                                             // 1920 high
-        {1440, 3200, 20},                    // the view is 1440x1080, the window 3200 high
-    };
+    // 1080x1920, a phone held upright, shows a 1080x810 view; 1440x3200 a 1440x1080 one.
+    const Window windows[] = {{1280, 720, 10}, {1920, 1080, 20}, {2560, 1080, 20},
+                              {390, 844, 10},  {1080, 1920, 10}, {1440, 3200, 20}};
     for (const Window& w : windows) {
         stage::Scene scene;
         stage::Renderer& renderer = scene.AddSystem<stage::Renderer>(
