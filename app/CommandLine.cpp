@@ -130,8 +130,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     cli.add_option(
            "--input", out.InputPath,
            "Play the input script FILE: lines 'TIME ACTION ARGS' (tap X Y, down X Y, move X "
-           "Y, up, key NAME, hold NAME SECONDS, tap-object PATH, shot NAME, quit, after EVENT "
-           "[KEY=VALUE ...])")
+           "Y, up, key NAME, hold NAME SECONDS, wheel up|down NOTCHES [X Y], tap-object PATH, "
+           "shot NAME, quit, after EVENT [KEY=VALUE ...]; a key name with spaces in double "
+           "quotes)")
         ->type_name("FILE")
         ->check(path)
         ->check(CLI::ExistingFile);

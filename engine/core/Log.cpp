@@ -3,7 +3,9 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,14 +16,19 @@ namespace stage {
 
 namespace {
 
-struct HookEntry {
+// One added hook. A line's writer holds it (shared) while it calls the hooks, so that one removed
+// meanwhile is skipped from then on, and its removal can wait for a call that is under way.
+struct HookSlot {
     Log::HookId id;
     Log::Hook hook;
+    bool removed = false;  // under LogState::mutex
+    int running = 0;       // calls under way, on any thread; under LogState::mutex
 };
 
 struct LogState {
     std::mutex mutex;
-    std::vector<HookEntry> hooks;
+    std::condition_variable callEnded;
+    std::vector<std::shared_ptr<HookSlot>> hooks;
     Log::HookId nextId = 1;
     std::atomic<bool> echo = true;
 };
@@ -31,8 +38,10 @@ LogState& State() {
     return state;
 }
 
-// Set while this thread is inside a hook, so a hook that logs does not recurse forever.
+// Set while this thread is inside a hook, so a hook that logs does not recurse forever; and the
+// hook it is inside, which may remove itself.
 thread_local bool insideHook = false;
+thread_local const HookSlot* runningHook = nullptr;
 
 bool WantsStackTrace(LogKind kind) {
     return kind == LogKind::Error || kind == LogKind::Assert || kind == LogKind::Exception;
@@ -92,19 +101,33 @@ void Log::Write(LogKind kind, std::string_view message) {
     }
     if (insideHook) return;
 
-    // Hooks are copied so that a hook may add or remove hooks while it runs.
-    std::vector<HookEntry> hooks;
+    // The list is copied so that a hook may add or remove hooks while it runs. A hook removed
+    // after the copy (here or on another thread) is skipped: once RemoveHook has returned it is
+    // never called again.
+    std::vector<std::shared_ptr<HookSlot>> hooks;
     {
         std::lock_guard lock(state.mutex);
         hooks = state.hooks;
     }
     insideHook = true;
-    for (auto& entry : hooks) {
+    for (const std::shared_ptr<HookSlot>& slot : hooks) {
+        {
+            std::lock_guard lock(state.mutex);
+            if (slot->removed) continue;
+            ++slot->running;
+        }
+        runningHook = slot.get();
         try {
-            entry.hook(message, stack, kind);
+            slot->hook(message, stack, kind);
         } catch (...) {
             // A failing hook must not take the logging caller down with it.
         }
+        runningHook = nullptr;
+        {
+            std::lock_guard lock(state.mutex);
+            --slot->running;
+        }
+        state.callEnded.notify_all();
     }
     insideHook = false;
 }
@@ -113,14 +136,24 @@ Log::HookId Log::AddHook(Hook hook) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     HookId id = state.nextId++;
-    state.hooks.push_back({id, std::move(hook)});
+    state.hooks.push_back(std::make_shared<HookSlot>(HookSlot{.id = id, .hook = std::move(hook)}));
     return id;
 }
 
 void Log::RemoveHook(HookId id) {
     LogState& state = State();
-    std::lock_guard lock(state.mutex);
-    std::erase_if(state.hooks, [id](const HookEntry& e) { return e.id == id; });
+    std::unique_lock lock(state.mutex);
+    auto found =
+        std::find_if(state.hooks.begin(), state.hooks.end(),
+                     [id](const std::shared_ptr<HookSlot>& slot) { return slot->id == id; });
+    if (found == state.hooks.end()) return;
+    std::shared_ptr<HookSlot> slot = *found;
+    state.hooks.erase(found);
+    slot->removed = true;
+    // A call under way on another thread ends before the owner may free what the hook uses; a
+    // hook that removes itself is not waited for (this thread is inside it).
+    const int own = runningHook == slot.get() ? 1 : 0;
+    state.callEnded.wait(lock, [&] { return slot->running <= own; });
 }
 
 void Log::SetEcho(bool echo) {

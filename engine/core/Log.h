@@ -12,8 +12,11 @@ enum class LogKind { Message, Warning, Error, Assert, Exception };
 std::string_view LogKindName(LogKind kind);
 
 // The engine's log. Every line goes to stderr and to each hook, with a readable call stack for
-// errors, asserts and exceptions. Hooks may be added from any thread; a hook that logs from
-// inside itself is not called again for that line.
+// errors, asserts and exceptions. Hooks may be added and removed from any thread, and lines
+// logged from any; a hook that logs from inside itself is not called again for that line.
+// Once RemoveHook has returned the hook is not running and is never called again, so its owner
+// may free what it uses: a call under way on another thread is waited for (a hook must therefore
+// not wait for a thread that is removing it), one that removes itself is not.
 class Log {
 public:
     using Hook =

@@ -58,6 +58,32 @@ std::string_view RestAfterWords(std::string_view text, size_t count) {
     return Trim(text.substr(at));
 }
 
+// The arguments of a key line: words, where one that starts with a double quote runs to the
+// next one (a key name with spaces, "Left Ctrl"), without its quotes. Returns an error message,
+// or empty.
+std::string QuotedWords(std::string_view text, std::vector<std::string_view>& out) {
+    size_t at = 0;
+    while ((at = text.find_first_not_of(kSpaces, at)) != std::string_view::npos) {
+        if (text[at] != '"') {
+            size_t end = text.find_first_of(kSpaces, at);
+            if (end == std::string_view::npos) end = text.size();
+            out.push_back(text.substr(at, end - at));
+            at = end;
+            continue;
+        }
+        const size_t open = at;
+        const size_t close = text.find('"', open + 1);
+        if (close == std::string_view::npos)
+            return Str("the key name ", text.substr(open), " has no closing quote");
+        out.push_back(text.substr(open + 1, close - open - 1));
+        at = close + 1;
+        if (at < text.size() && kSpaces.find(text[at]) == std::string_view::npos)
+            return Str("expected a space after the quoted key name ",
+                       text.substr(open, close - open + 1));
+    }
+    return {};
+}
+
 std::optional<double> Number(std::string_view word) {
     double value = 0;
     const char* end = word.data() + word.size();
@@ -89,6 +115,7 @@ constexpr Grammar kActions[] = {
     {"up", ScriptAction::Kind::Up, "up"},
     {"key", ScriptAction::Kind::Key, "key NAME"},
     {"hold", ScriptAction::Kind::Hold, "hold NAME SECONDS"},
+    {"wheel", ScriptAction::Kind::Wheel, "wheel up|down NOTCHES [X Y]"},
     {"tap-object", ScriptAction::Kind::TapObject, "tap-object PATH"},
     {"shot", ScriptAction::Kind::Shot, "shot NAME"},
     {"quit", ScriptAction::Kind::Quit, "quit"},
@@ -256,7 +283,7 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
             if (g.Name == words[1]) grammar = &g;
         if (!grammar) {
             fail(Str("unknown action '", words[1],
-                     "' (tap, down, move, up, key, hold, tap-object, shot, quit, after)"));
+                     "' (tap, down, move, up, key, hold, wheel, tap-object, shot, quit, after)"));
             continue;
         }
 
@@ -298,6 +325,15 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
                 break;
             case Kind::Key:
             case Kind::Hold: {
+                // Read again with quotes: a key's name may hold spaces.
+                std::vector<std::string_view> quoted;
+                if (std::string problem = QuotedWords(RestAfterWords(line, 2), quoted);
+                    !problem.empty()) {
+                    fail(problem);
+                    ok = false;
+                    break;
+                }
+                arguments = quoted;
                 size_t wanted = grammar->Type == Kind::Key ? 1 : 2;
                 if (arguments.size() != wanted) {
                     wrongArguments();
@@ -319,6 +355,40 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
                         break;
                     }
                     action.Seconds = *seconds;
+                }
+                break;
+            }
+            case Kind::Wheel: {
+                if (arguments.size() != 2 && arguments.size() != 4) {
+                    wrongArguments();
+                    ok = false;
+                    break;
+                }
+                const std::string_view direction = arguments[0];
+                if (direction != "up" && direction != "down") {
+                    fail(Str("the wheel turns 'up' or 'down', not '", direction, "'"));
+                    ok = false;
+                    break;
+                }
+                std::optional<double> notches = Number(arguments[1]);
+                if (!notches || *notches < 1 || *notches > MaxNotches ||
+                    *notches != std::floor(*notches)) {
+                    fail(Str("the notches '", arguments[1], "' are not a whole number from 1 to ",
+                             MaxNotches));
+                    ok = false;
+                    break;
+                }
+                action.Notches = int(*notches) * (direction == "up" ? 1 : -1);
+                if (arguments.size() == 4) {
+                    std::optional<double> x = Number(arguments[2]), y = Number(arguments[3]);
+                    if (!x || !y) {
+                        fail(Str("the position '", arguments[2], " ", arguments[3],
+                                 "' is not two numbers"));
+                        ok = false;
+                        break;
+                    }
+                    action.Position = {float(*x), float(*y)};
+                    action.PointerMoves = true;
                 }
                 break;
             }

@@ -21,8 +21,9 @@ struct ScriptAction {
         Down,       // down X Y: the script's finger goes down
         Move,       // move X Y: it moves
         Up,         // up: it is lifted
-        Key,        // key NAME: pressed for one frame
+        Key,        // key NAME: pressed for one frame ("Left Ctrl": a name with spaces quoted)
         Hold,       // hold NAME SECONDS: pressed, released SECONDS later
+        Wheel,      // wheel up|down NOTCHES [X Y]: the mouse wheel turns (at X Y)
         TapObject,  // tap-object PATH: a tap at the centre of an object's on-screen rect
         Shot,       // shot NAME: a screenshot is asked for
         Quit,       // quit: the run ends after this frame
@@ -40,6 +41,10 @@ struct ScriptAction {
     Vec2 Position;
     Key KeyValue;
     double Seconds = 0;
+    // Of wheel: the notches turned in one frame, positive up (away from the player), and whether
+    // the pointer goes to Position first (a wheel turns wherever the pointer is).
+    int Notches = 0;
+    bool PointerMoves = false;
     std::string Argument;  // the object path of tap-object, the name of shot, the event of after
     std::vector<Condition> Conditions;  // of after
     int Line = 0;                       // where it was written, for messages
@@ -58,11 +63,13 @@ struct InputScriptError {
 };
 
 // A parsed input script: a text file of lines `TIME ACTION ARGS`, with blank lines and `#`
-// comments (a whole line, or after the arguments). The whole text is checked before any of it
-// runs, and every bad line is reported: an unknown action, missing or extra arguments, a number
-// that is not one, an unknown key, a time earlier than the line before it, `move` or `up` with
-// no finger down, `down` with the finger already down, a shot name that is not a plain file
-// name.
+// comments (a whole line, or after the arguments). A key's name is the platform's ("Space",
+// "A", "F1"); one with spaces is written in double quotes: key "Left Ctrl", hold "Left Alt" 1. The
+// whole text is checked before any of it runs, and every bad line is reported: an unknown action,
+// missing or extra arguments, a number that is not one, an unknown key, a time earlier than the
+// line before it, `move` or `up` with no finger down, `down` with the finger already down, a shot
+// name that is not a plain file name, a wheel turned by no whole number of notches from 1 to
+// MaxNotches.
 //
 // A script is text: UTF-8 (a leading byte-order mark is skipped), lines of at most
 // MaxLineBytes, at most MaxBytes in all, read from a regular file. A file with a zero byte is
@@ -80,6 +87,7 @@ public:
     static constexpr size_t MaxBytes = size_t(4) << 20;
     static constexpr size_t MaxLineBytes = 4096;
     static constexpr size_t MaxErrors = 100;
+    static constexpr int MaxNotches = 100;
 
     static InputScript Parse(std::string_view text, std::vector<InputScriptError>& errors);
     // Reads and parses a file. A file that cannot be read, is not a regular file (a FIFO or a

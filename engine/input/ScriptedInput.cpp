@@ -106,6 +106,10 @@ void ScriptedInput::Fire(const ScriptAction& action, Input& input, Scene& scene)
             _releases.insert(at, release);
             return;
         }
+        case Kind::Wheel:
+            if (action.PointerMoves) input.Feed(InputEvent::MouseMove(action.Position));
+            input.Feed(InputEvent::Wheel({0, float(action.Notches)}));
+            return;
         case Kind::After:
             return;  // waited for in Poll
         case Kind::TapObject: {

@@ -48,6 +48,18 @@ void UIErrorStrip::Awake() {
     if (stage::SceneObject* content = Content.get()) content->SetActive(false);
 }
 
+void UIErrorStrip::Start() {
+    // The UI root is whole by the first frame, whichever was built first.
+    _notice = GetScene().FindBehaviour<UISaveNotice>();
+}
+
+float UIErrorStrip::NoticeHeight() const {
+    const UISaveNotice* notice = _notice.get();
+    if (!notice || !notice->IsShown()) return 0;
+    const stage::RectTransform* badge = RectOf(notice->Badge.get());
+    return badge ? badge->Size().y + Gap : 0;
+}
+
 void UIErrorStrip::Update() {
     if (ErrorFeed* feed = ErrorFeed::Of(GetScene()); feed && feed->HasNew()) {
         feed->Take(_errors);
@@ -91,13 +103,18 @@ bool UIErrorStrip::Narrow() const {
 void UIErrorStrip::Fit() {
     stage::RectTransform* room = RectOf(Content.get());
     if (!room) return;
-    // A turned phone or a resized window: the strip moves, and the messages are cut anew.
-    if (const bool narrow = Narrow(); narrow != _narrow) {
-        const bool first = !_narrow;
+    // A turned phone or a resized window: the strip moves, and the messages are cut anew. The
+    // save notice coming or going (or its badge growing a line) moves it down or back up.
+    const bool narrow = Narrow();
+    const float noticeHeight = NoticeHeight();
+    if (narrow != _narrow || noticeHeight != _noticeHeight) {
+        const bool refresh = _narrow && narrow != _narrow;
         _narrow = narrow;
-        room->SetAnchoredPosition(narrow ? NarrowPosition : WidePosition);
+        _noticeHeight = noticeHeight;
+        const stage::Vec2 position = narrow ? NarrowPosition : WidePosition;
+        room->SetAnchoredPosition({position.x, position.y - noticeHeight});
         room->SetSizeDelta(narrow ? NarrowSizeDelta : WideSizeDelta);
-        if (!first) Refresh();
+        if (refresh) Refresh();
     }
     const float width = room->Size().x;
     if (width == _fittedWidth) return;

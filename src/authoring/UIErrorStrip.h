@@ -10,6 +10,7 @@
 #include "engine/data/Record.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/UISaveNotice.h"
 
 // The author's strip of errors (with --watch or --debug, never in a player's run): each error
 // logged during play (ErrorFeed), with its message, stays in a strip along the top of the screen
@@ -17,6 +18,9 @@
 // cause of the next; the rows show as many as they are, and a last line counts the rest. It sits
 // last in the UI root's canvas ("Prefabs/UI/UIErrorStrip"), above everything else, and its rows
 // carry the input-blocking marker, so a tap that dismisses an error confirms nothing beneath.
+// On a wide screen it ends short of the story's buttons at the top right (fast-forward, menu,
+// settings), so they can still be tapped; while the save notice shows (UISaveNotice, at the same
+// top left) the strip stands under it, so that both read.
 class UIErrorStrip : public stage::Behaviour {
     STAGE_BEHAVIOUR(UIErrorStrip, stage::Behaviour)
 
@@ -44,8 +48,8 @@ public:
     float NarrowWidth = 900;
     int NarrowMaxCharacters = 160;
     // Where Content sits (its anchored position and size delta) on a wide and a narrow screen.
-    stage::Vec2 WidePosition{-84, -40};
-    stage::Vec2 WideSizeDelta{-232, 700};
+    stage::Vec2 WidePosition{-226.5f, -40};
+    stage::Vec2 WideSizeDelta{-517, 700};
     stage::Vec2 NarrowPosition{0, -150};
     stage::Vec2 NarrowSizeDelta{-32, 700};
 
@@ -81,6 +85,7 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void Update() override;
 
 private:
@@ -91,8 +96,14 @@ private:
     // Stacks the rows shown, each as tall as its text, when the texts or the width changed.
     void Fit();
 
+    // Reference units the save notice takes at the top (its badge and a gap), 0 while hidden.
+    float NoticeHeight() const;
+
     std::vector<std::string> _errors;
     bool _changed = false;
     float _fittedWidth = -1;
     std::optional<bool> _narrow;
+    // The UI root's save notice, found once the scene is built; none in a scene without one.
+    stage::Ref<UISaveNotice> _notice;
+    float _noticeHeight = 0;
 };

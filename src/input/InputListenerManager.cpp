@@ -28,7 +28,9 @@ float InputListenerManager::ThresholdLengthFor(float screenHeight) {
 }
 
 void InputListenerManager::Initialize() {
-    _thresholdLenth = ThresholdLengthFor(stage::Renderer::ScreenSizeOf(GetScene()).y);
+    // The height of what the player sees: a letterboxed window's bars are no part of the game,
+    // so a drag asks for the same share of the picture whatever the window's shape.
+    _thresholdLenth = ThresholdLengthFor(stage::Renderer::ViewRectOf(GetScene()).height);
     AddTypeTarget(stage::TypeOf<UIInputBlock>(), std::make_shared<InputCallback>(),
                   PriorityType::UI);
     _touchPhaseData = {};

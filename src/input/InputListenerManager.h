@@ -157,8 +157,9 @@ public:
     const std::vector<InputAction<>>& TouchDownEvents() const { return _touchDownEvents; }
     const std::vector<InputAction<>>& TouchUpEvents() const { return _touchUpEvents; }
 
-    // Pixels of pointer path after which a press is a drag: 10 for every 640 pixels of screen
-    // height (rounded to the nearest multiple, a half to the even one), at least 10.
+    // Pixels of pointer path after which a press is a drag: 10 for every 640 pixels of the view's
+    // height (the screen the game is shown in, without a letterboxed window's bars; rounded to
+    // the nearest multiple, a half to the even one), at least 10. Set when the manager is made.
     float DragThreshold() const { return _thresholdLenth; }
     static float ThresholdLengthFor(float screenHeight);
 

@@ -1,5 +1,7 @@
 #include "story/SceneCommands.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -14,6 +16,8 @@
 #include "foundation/GameHelper.h"
 #include "foundation/RequireInstance.h"
 #include "game/GameManager.h"
+#include "game/SaveManager.h"
+#include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
 #include "story_ui/UINovelsPanel.h"
 #include "timeline/StoryScenePrefab.h"
@@ -30,6 +34,20 @@ STAGE_REGISTER(WaitCharaExploreOver);
 STAGE_REGISTER(CheckItem);
 
 namespace {
+
+// The section the story is in, as the save record places it: "\"Story/Ch1/Horn\" (chapter 1,
+// section 1)", or the bare position when the story has no such section.
+std::string SectionInPlay() {
+    const SaveManager* save = SaveManager::Instance();
+    if (!save || !save->Cfg) return "a section (the save record is not loaded)";
+    const int32_t chapter = save->Cfg->ChapterIndex, section = save->Cfg->SectionIndex;
+    const std::string position = stage::Str("chapter ", chapter, ", section ", section);
+    std::shared_ptr<NovelsConfig> story = NovelsConfig::Shared();
+    if (!story || chapter < 0 || size_t(chapter) >= story->Chapters.size()) return position;
+    const std::vector<std::string>& sections = story->Chapters[size_t(chapter)].SectionNodes;
+    if (section < 0 || size_t(section) >= sections.size()) return position;
+    return stage::Str("\"", sections[size_t(section)], "\" (", position, ")");
+}
 
 // Destroys the current story scene, if there is one.
 void RecycleCurrentScene(GameManager& game) {
@@ -107,7 +125,17 @@ stage::Routine SetSceneStage::Run() const {
 }
 
 stage::Routine SetPlayerEnterDoor::Run() const {
-    if (CharacterControl* character = CharacterControl::Instance()) co_await character->EnterDoor();
+    CharacterControl* character = CharacterControl::Instance();
+    if (!character) co_return;
+    // A door walked past or never reached: the author would otherwise find the story going on in
+    // the wrong room with nothing said.
+    if (character->TouchSceneObjects().empty()) {
+        stage::Log::Warning(stage::Str("SetPlayerEnterDoor in ", SectionInPlay(),
+                                       ": the character touches no door (it touches nothing), so "
+                                       "it goes through none; the story goes on in this room"));
+        co_return;
+    }
+    co_await character->EnterDoor();
 }
 
 stage::Routine SetCharaterControl::Run() const {

@@ -57,8 +57,11 @@ stage::TimelinePlayer* TemplatePlayableRef::Instantiate(stage::Scene& scene,
         error = stage::Str("the template \"", Template.Path(), "\" has no object \"", Path, "\"");
     else if (!original->Get<stage::TimelinePlayer>())
         error = stage::Str("the object ", Describe(*this), " carries no TimelinePlayer");
-    else
-        player = stage::CloneObject(*original).Get<stage::TimelinePlayer>();
+    else {
+        stage::SceneObject& copy = stage::CloneObject(*original);
+        StoryScenePrefab::BindRunner(copy);
+        player = copy.Get<stage::TimelinePlayer>();
+    }
     scene.Destroy(holder);
     return player;
 }

@@ -8,14 +8,12 @@ void UINamePlateShade::LateUpdate() {
     const stage::Color light = portrait->GetColor();
     // Set only when different, so that a still plate leaves the screen clean.
     if (stage::Image* plate = Plate.get()) {
-        const stage::Color now = plate->GetColor();
-        const stage::Color shaded{light.r, light.g, light.b, now.a};
-        if (!(now == shaded)) plate->SetColor(shaded);
+        if (!(plate->GetColor() == light)) plate->SetColor(light);
     }
     if (stage::Text* label = Label.get()) {
         const stage::Color now = label->GetColor();
         const stage::Color shaded{LabelColor.r * light.r, LabelColor.g * light.g,
-                                  LabelColor.b * light.b, now.a};
+                                  LabelColor.b * light.b, LabelColor.a * light.a};
         if (!(now == shaded)) label->SetColor(shaded);
     }
 }

@@ -8,9 +8,11 @@
 #include "engine/ui/Text.h"
 
 // Keeps a name plate in the light of its portrait: each late pass (after the animators have
-// applied) the plate's image takes the portrait's red, green and blue, and its label its own
-// colour times them, so that the plate of a darkened side darkens with the portrait and brightens
-// back with it. Presentation only: the plate's alpha and active flag stay the story panel's.
+// applied) the plate's image takes the portrait's colour, and its label its own colour times it,
+// so that the plate of a darkened side darkens with the portrait and brightens back with it, and
+// the plate of a closed side fades out with the portrait instead of leaving the old speaker's
+// name over the box. Presentation only: the plate's active flag and text stay the story panel's
+// (closing a slot leaves them as they are).
 class UINamePlateShade : public stage::Behaviour {
     STAGE_BEHAVIOUR(UINamePlateShade, stage::Behaviour)
 
@@ -24,11 +26,11 @@ public:
     STAGE_RECORD(UINamePlateShade) {
         STAGE_ABOUT(
             "keeps a name plate in the shade of its portrait, so a darkened side's plate darkens "
-            "with it");
+            "with it and a closed side's plate fades out with it");
         STAGE_FIELD(Portrait, "the portrait whose shade the plate follows");
         STAGE_FIELD(Plate, "the name plate's image");
         STAGE_FIELD(Label, "the name plate's text");
-        STAGE_FIELD(LabelColor, "the text's colour in full light");
+        STAGE_FIELD(LabelColor, "the text's colour in full light, fully shown");
     }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -21,6 +22,16 @@ public:
     // destroys the previous scene before it builds the next).
     static StoryScenePrefab* Instance() { return _instance.get(); }
 
+    // The name by which a timeline player's SceneBindings names the story runner's object.
+    static constexpr std::string_view RunnerObjectName = "NovelsManager";
+
+    // Binds each track that a timeline player under `root` (root included) binds by scene
+    // binding to RunnerObjectName to the current runner's object (NovelsManager::Instance()).
+    // The first object of that name may be an old runner: entering the title from a story makes
+    // a new runner while the old one still lives, and the new story's pause signals must reach
+    // the new one. Without a runner the scene binding stays to be found by name.
+    static void BindRunner(stage::SceneObject& root);
+
     // Character key to the sprite frame animation of that character in the scene:
     // {"Mira": {"$ref": "Stage/Mira", "type": "PlaySpriteAnimation"}}.
     std::map<std::string, stage::Ref<PlaySpriteAnimation>> CharaMap;
@@ -34,7 +45,7 @@ public:
     }
 
 protected:
-    void Awake() override { _instance = this; }
+    void Awake() override;
     void OnDestroy() override { _instance = nullptr; }
 
 private:

@@ -21,15 +21,18 @@
 #include "engine/data/Config.h"
 #include "engine/input/Input.h"
 #include "engine/store/StorePath.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenPoint.h"
 #include "game/GameManager.h"
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
+#include "game/UISaveNotice.h"
 #include "input/UIConfirmBlock.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
 #include "story/NovelsSectionData.h"
+#include "tests/engine/store/StoreTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 #include "timeline/StoryScenePrefab.h"
@@ -314,6 +317,59 @@ TEST_F(HotReloadTest, TheGlobalConfigurationRestartsTheSectionOnlyForWhatItUses)
     EXPECT_EQ(Count("reload Config/GlobalConfig restarted"), 1u) << log.All();
     EXPECT_EQ(Count("section 0 1"), 2u);
     EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// The error strip and the save notice share the top of the screen: while the notice shows (the
+// save file locked by another program) the strip's rows stand under it, and they go back up when
+// it goes. Either way they leave the story's three buttons at the top right free to tap.
+TEST_F(HotReloadTest, TheErrorStripStandsUnderTheSaveNoticeAndBesideTheTopButtons) {
+    Open(Tools::Watch);
+    ASSERT_TRUE(RunUntil([&] { return SawLineStarting(kFirstLine); }));
+    stage::Log::Error("an error during play, long enough to take the width of the strip: " +
+                      std::string(120, 'x'));
+    RunFor(0.2);
+    ASSERT_NE(Strip(), nullptr);
+    UISaveNotice* notice = game->GetScene().FindBehaviour<UISaveNotice>();
+    ASSERT_NE(notice, nullptr);
+    stage::RectTransform& badge = *notice->Badge->Get<stage::RectTransform>();
+    auto rowsTop = [&] {
+        return Strip()->Rows[0]->Object().Get<stage::RectTransform>()->ScreenRect();
+    };
+    auto overlaps = [](stage::Rect a, stage::Rect b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+               b.y < a.y + a.height;
+    };
+    auto expectClearOfTheButtons = [&](const char* when) {
+        for (const char* name : {"Toggle_FastForward", "Button_Menu", "Button_Setting"}) {
+            stage::SceneObject* button = game->GetScene().Find(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_FALSE(overlaps(rowsTop(), button->Get<stage::RectTransform>()->ScreenRect()))
+                << when << ": the strip covers " << name;
+        }
+    };
+    ASSERT_FALSE(notice->IsShown());
+    const stage::Rect alone = rowsTop();
+    expectClearOfTheButtons("without the notice");
+
+    // Another program holds the save file while the story saves: the notice comes after its delay.
+    storetest::OtherProgram other(saves / "save.db");
+    ASSERT_TRUE(other.Run("BEGIN EXCLUSIVE;")) << "the sqlite3 shell is needed";
+    SaveManager::Instance()->Cfg->BgmVolume = 80;
+    SaveManager::Instance()->SaveSettings();
+    ASSERT_FALSE(SaveManager::Instance()->Store().WaitUntilTried()) << "the write went through";
+    ASSERT_TRUE(RunUntil([&] { return notice->IsShown(); }, notice->Delay + 1));
+    RunFor(0.1);
+    const stage::Rect under = rowsTop();
+    EXPECT_FALSE(overlaps(under, badge.ScreenRect()))
+        << "the first error is drawn over the save notice";
+    EXPECT_LT(under.y + under.height, badge.ScreenRect().y + 1) << "the strip is under the notice";
+    expectClearOfTheButtons("under the notice");
+
+    ASSERT_TRUE(other.Run("COMMIT;"));
+    ASSERT_TRUE(SaveManager::Instance()->WaitForWrites());
+    ASSERT_TRUE(RunUntil([&] { return !notice->IsShown(); }, 2));
+    RunFor(0.1);
+    EXPECT_EQ(rowsTop(), alone) << "back at the top once the notice has gone";
 }
 
 TEST_F(HotReloadTest, APlayersRunNeitherWatchesNorShowsErrors) {

@@ -253,5 +253,28 @@ TEST_F(SceneCommandsTest, SetPlayerEnterDoorTakesTheCharacterThroughTheDoorItSta
     EXPECT_EQ(walker.GetTransform().Position().x, 23);
 }
 
+// With the character touching nothing the command cannot take it anywhere: it says so once,
+// naming itself and the section's file, and the story goes on.
+TEST_F(SceneCommandsTest, SetPlayerEnterDoorTouchingNothingWarnsOnceNamingTheSection) {
+    LoadTestScene();
+    NovelsConfig::Shared()->Chapters = {{{"Story/Ch0/Title"}},
+                                        {{"Story/Ch1/Dock", "Story/Ch1/Horn"}}};
+    SaveManager::Instance()->Cfg->ChapterIndex = 1;
+    SaveManager::Instance()->Cfg->SectionIndex = 1;
+    CharacterControl& character = *CharacterControl::Instance();
+    character.Object().GetTransform().SetPosition({-40, 0, 0});
+    Frames(2);
+    ASSERT_TRUE(character.TouchSceneObjects().empty());
+    problems.Clear();
+
+    EXPECT_EQ(FramesUntilDone(Run(SetPlayerEnterDoor())), 0) << "it ends at once";
+    ASSERT_EQ(problems.Lines().size(), 1u) << problems.All();
+    EXPECT_EQ(problems.Count(stage::LogKind::Warning), 1);
+    const std::string said = problems.Messages()[0];
+    for (const char* part : {"SetPlayerEnterDoor", "\"Story/Ch1/Horn\"", "touches no door"})
+        EXPECT_NE(said.find(part), std::string::npos) << part << " in: " << said;
+    EXPECT_EQ(SceneSwitchManager::Instance()->CurrentScene, ESceneType::LiveRoom);
+}
+
 }  // namespace
 }  // namespace exploretest

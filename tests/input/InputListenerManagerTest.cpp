@@ -61,11 +61,31 @@ TEST(InputListenerManagerCreationTest, TheDragThresholdFollowsTheScreenHeight) {
     for (const Case& c : cases)
         EXPECT_EQ(InputListenerManager::ThresholdLengthFor(c.height), c.threshold) << c.height;
 
-    // The manager takes it from the screen when it is created.
-    stage::Scene scene;
-    scene.AddSystem<stage::Renderer>(
-        scene, stage::RendererDef{.Headless = true, .Width = 1280, .Height = 720});
-    EXPECT_EQ(InputListenerManager::Instance()->DragThreshold(), 10);
+    // The manager takes it from the screen the game is shown in when it is created: the view,
+    // not the window, so that a window of another shape (letterboxed) asks for the same drag on
+    // what the player sees as a window of the view's size would.
+    struct Window {
+        int width, height;
+        float threshold;
+    };
+    // 1080x1920, a phone held upright, shows a 1080x810 view; 1440x3200 a 1440x1080 one.
+    const Window windows[] = {{1280, 720, 10}, {1920, 1080, 20}, {2560, 1080, 20},
+                              {390, 844, 10},  {1080, 1920, 10}, {1440, 3200, 20}};
+    for (const Window& w : windows) {
+        stage::Scene scene;
+        stage::Renderer& renderer = scene.AddSystem<stage::Renderer>(
+            scene, stage::RendererDef{.Headless = true,
+                                      .Width = w.width,
+                                      .Height = w.height,
+                                      .MinAspect = 4.0f / 3,  // the game's shapes, 4:3 to 64:27
+                                      .MaxAspect = 64.0f / 27});
+        const float viewHeight = renderer.ViewRect().height;
+        EXPECT_EQ(InputListenerManager::Instance()->DragThreshold(),
+                  InputListenerManager::ThresholdLengthFor(viewHeight))
+            << w.width << "x" << w.height << " (view " << viewHeight << " high)";
+        EXPECT_EQ(InputListenerManager::Instance()->DragThreshold(), w.threshold)
+            << w.width << "x" << w.height;
+    }
 }
 
 TEST_F(InputManagerTest, RegisteringAnObjectAgainKeepsOnlyTheNewCallbacksPriorityAndState) {

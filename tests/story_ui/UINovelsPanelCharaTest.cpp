@@ -339,5 +339,34 @@ TEST_F(UINovelsPanelCharaTest, ADarkenedSidesPlateDarkensAndTheCentreSpeakerHasA
     EXPECT_FALSE(panel->Trans_CharaNameCenter->ActiveSelf());
 }
 
+// A line that closes a side ("Close": "Right") hides that side's portrait; its plate goes with
+// it, so the old speaker's name is not left over the box. The plate keeps its object and text as
+// the slot's closing leaves them, and it comes back with the next speaker on that side.
+TEST_F(UINovelsPanelCharaTest, AClosedSidesPlateFadesOutWithItsPortrait) {
+    auto alphas = [&](EPosType side) {
+        stage::SceneObject& plate =
+            side == EPosType::Left ? *panel->Trans_CharaNameLeft : *panel->Trans_CharaNameRight;
+        stage::Text& label =
+            side == EPosType::Left ? *panel->Text_CharaNameLeft : *panel->Text_CharaNameRight;
+        return std::pair{plate.Get<stage::Image>()->GetColor().a, label.GetColor().a};
+    };
+    Set(Placement("Mira", EPosType::Left));
+    Set(Placement("Kai", EPosType::Right));
+    world.Seconds(0.5);
+    ASSERT_EQ(alphas(EPosType::Right), (std::pair{1.0f, 1.0f}));
+
+    panel->SetCharaClose(EPosType::Right);
+    world.Seconds(0.5);  // the closing animation
+    EXPECT_EQ(alphas(EPosType::Right), (std::pair{0.0f, 0.0f})) << "the old speaker's name shows";
+    EXPECT_EQ(alphas(EPosType::Left), (std::pair{1.0f, 1.0f})) << "the other side is untouched";
+    EXPECT_TRUE(panel->Trans_CharaNameRight->ActiveSelf());
+    EXPECT_EQ(panel->Text_CharaNameRight->GetText(), "Kai");
+
+    Set(Placement("Mira", EPosType::Right), EExpressionType::Normal, "Mira at the window");
+    world.Seconds(0.5);
+    EXPECT_EQ(alphas(EPosType::Right), (std::pair{1.0f, 1.0f}));
+    EXPECT_EQ(panel->Text_CharaNameRight->GetText(), "Mira at the window");
+}
+
 }  // namespace
 }  // namespace panelworld

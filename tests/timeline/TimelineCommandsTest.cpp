@@ -128,6 +128,36 @@ TEST_F(TimelineCommandsTest, PlayTimelineMakesACopyOfThePlayersObjectAndContinue
     EXPECT_TRUE(problems.Lines().empty()) << problems.All();
 }
 
+// Entering the title from inside a story makes a new runner while the old one still lives, and
+// the old one comes first in the scene. A story scene's (and a PlayTimeline copy's) scene binding
+// to "NovelsManager" is the current runner's object, so the new story's pause signals pause the
+// new story's timeline.
+TEST_F(TimelineCommandsTest, ASceneBindingToTheRunnerIsTheCurrentRunnerWhileAnOldOneLives) {
+    stage::Ref<NovelsManager> old = &Runner();
+    NovelsManager& current = scene->CreateObject("NovelsManager").AddBehaviour<NovelsManager>();
+    ASSERT_EQ(&Runner(), &current);
+    ASSERT_EQ(scene->Find("NovelsManager"), &old->Object()) << "the old one is found first";
+
+    StoryScenePrefab& storyScene = Load();
+    EXPECT_EQ(storyScene.Director->Binding("Story"), &current.Object());
+    FramesUntil([&] { return current.IsPlayableOver; });
+    EXPECT_TRUE(current.IsPlayableOver) << "the pause signal went to the old runner";
+    EXPECT_FALSE(old->IsPlayableOver);
+    EXPECT_EQ(storyScene.Director->State(), TimelineState::Paused);
+
+    PlayTimeline play;
+    play.Playable = Playable("Events");
+    play.IsAwakePlay = true;
+    stage::RoutineHandle playing = Run(play);
+    stage::TimelinePlayer* copy = current.CurrentPlayable.get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Binding("Story"), &current.Object());
+    FramesUntilDone(playing);
+    EXPECT_EQ(copy->State(), TimelineState::Paused);
+    EXPECT_FALSE(old->IsPlayableOver);
+    EXPECT_TRUE(problems.Lines().empty()) << problems.All();
+}
+
 TEST_F(TimelineCommandsTest, PlayTimelineOfAPlayableThatIsNotThereSaysWhatIsMissing) {
     struct Case {
         const char* templ;

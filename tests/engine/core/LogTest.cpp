@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "engine/core/Log.h"
 
 namespace stage {
@@ -47,6 +51,56 @@ TEST(LogTest, AHookThatLogsIsNotCalledAgainForItsOwnLine) {
     Log::RemoveHook(id);
     Log::SetEcho(true);
     EXPECT_EQ(calls, 1);
+}
+
+// A hook may remove itself, and a hook after it, while it runs: neither waits for its own call,
+// and the removed one is not called for the same line.
+TEST(LogTest, AHookMayRemoveItselfAndAnotherWhileItRuns) {
+    Log::SetEcho(false);
+    Log::HookId first = 0, second = 0;
+    int firstCalls = 0, secondCalls = 0;
+    first = Log::AddHook([&](std::string_view, std::string_view, LogKind) {
+        ++firstCalls;
+        Log::RemoveHook(first);
+        Log::RemoveHook(second);
+    });
+    second = Log::AddHook([&](std::string_view, std::string_view, LogKind) { ++secondCalls; });
+    Log::Message("once");
+    Log::Message("twice");
+    Log::SetEcho(true);
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(secondCalls, 0);
+}
+
+// A line logged on another thread reaches the hooks one after the other. A hook removed while
+// that thread is still in an earlier hook is not called once RemoveHook has returned: its owner
+// may free what it uses right after (the game's log handler hooks itself by `this`). The two
+// threads meet at promises, so the order is the same on every run.
+TEST(LogTest, AHookRemovedWhileAnotherThreadLogsIsNotCalledAfterTheRemoval) {
+    Log::SetEcho(false);
+    std::promise<void> entered, go;
+    std::shared_future<void> released = go.get_future().share();
+    const std::thread::id main = std::this_thread::get_id();
+    auto first = Log::AddHook([&, released](std::string_view, std::string_view, LogKind) {
+        if (std::this_thread::get_id() == main) return;
+        entered.set_value();  // the other thread is inside the first hook
+        released.wait();
+    });
+    std::atomic<bool> removed = false;
+    std::atomic<int> callsAfterRemoval = 0;
+    auto second = Log::AddHook([&](std::string_view, std::string_view, LogKind) {
+        if (removed) ++callsAfterRemoval;
+    });
+
+    std::thread writer([] { Log::Message("from another thread"); });
+    entered.get_future().wait();
+    Log::RemoveHook(second);
+    removed = true;
+    go.set_value();
+    writer.join();
+    Log::RemoveHook(first);
+    Log::SetEcho(true);
+    EXPECT_EQ(callsAfterRemoval, 0);
 }
 
 TEST(LogDeathTest, AssertPrintsTheCallersMistake) {

@@ -50,6 +50,47 @@ TEST(InputScriptTest, ReadsEveryActionAndSkipsBlankLinesAndComments) {
     EXPECT_EQ(actions[8].Type, Kind::Quit);
 }
 
+// Keys whose names hold spaces are quoted (and a plain name may be too); the wheel turns up or
+// down by whole notches, where the pointer is or at a point given.
+TEST(InputScriptTest, QuotedKeyNamesAndWheelLinesRead) {
+    struct Case {
+        const char* line;
+        Kind type;
+        const char* key;  // or null
+        double seconds;
+        int notches;
+        bool pointerMoves;
+        Vec2 position;
+    };
+    const Case cases[] = {
+        {"1 key \"Left Ctrl\"", Kind::Key, "Left Ctrl", 0, 0, false, {}},
+        {"1 key  \"Left Alt\"  # the menu's key", Kind::Key, "Left Alt", 0, 0, false, {}},
+        {"1 hold \"Right Shift\" 0.5", Kind::Hold, "Right Shift", 0.5, 0, false, {}},
+        {"1 key \"Space\"", Kind::Key, "Space", 0, 0, false, {}},
+        {"1 key \"#\"", Kind::Key, "#", 0, 0, false, {}},  // not a comment inside quotes
+        {"1 key Escape", Kind::Key, "Escape", 0, 0, false, {}},
+        {"1 wheel up 3", Kind::Wheel, nullptr, 0, 3, false, {}},
+        {"1 wheel down 1 960 540.5", Kind::Wheel, nullptr, 0, -1, true, {960, 540.5f}},
+        {"1 wheel up 100", Kind::Wheel, nullptr, 0, 100, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<InputScriptError> errors;
+        InputScript script = InputScript::Parse(c.line, errors);
+        ASSERT_TRUE(errors.empty()) << errors[0].Describe("s");
+        ASSERT_EQ(script.Actions().size(), 1u) << c.line;
+        const ScriptAction& action = script.Actions()[0];
+        EXPECT_EQ(action.Type, c.type) << c.line;
+        if (c.key) {
+            ASSERT_TRUE(Key::FromName(c.key)) << c.key;
+            EXPECT_EQ(action.KeyValue, Key::FromName(c.key)) << c.line;
+        }
+        EXPECT_EQ(action.Seconds, c.seconds) << c.line;
+        EXPECT_EQ(action.Notches, c.notches) << c.line;
+        EXPECT_EQ(action.PointerMoves, c.pointerMoves) << c.line;
+        EXPECT_EQ(action.Position, c.position) << c.line;
+    }
+}
+
 // Each bad line is reported with its number and its text, and one bad line does not hide the
 // next: the whole file is checked before the run starts.
 TEST(InputScriptTest, EveryBadLineIsReportedWithItsNumberAndText) {
@@ -73,6 +114,18 @@ TEST(InputScriptTest, EveryBadLineIsReportedWithItsNumberAndText) {
         {"1 quit now", "expected 'quit'"},
         {"1 tap-object", "expected 'tap-object PATH'"},
         {"1", "expected TIME ACTION ARGS"},
+        {"1 key Left Ctrl", "expected 'key NAME'"},  // a name with spaces is quoted
+        {"1 key \"Left Ctrl", "the key name \"Left Ctrl has no closing quote"},
+        {"1 key \"Left\"Ctrl", "expected a space after the quoted key name \"Left\""},
+        {"1 key \"Left Kontrol\"", "no key named 'Left Kontrol'"},
+        {"1 hold \"Left Alt\"", "expected 'hold NAME SECONDS'"},
+        {"1 wheel up", "expected 'wheel up|down NOTCHES [X Y]'"},
+        {"1 wheel up 1 5", "expected 'wheel up|down NOTCHES [X Y]'"},
+        {"1 wheel sideways 1", "turns 'up' or 'down', not 'sideways'"},
+        {"1 wheel up 0", "the notches '0' are not a whole number from 1 to 100"},
+        {"1 wheel down 1.5", "the notches '1.5'"},
+        {"1 wheel down 101", "the notches '101'"},
+        {"1 wheel up 1 5 x", "the position '5 x' is not two numbers"},
     };
     for (const Case& c : cases) {
         std::string text = std::string("0 tap 1 1\n# comment\n") + c.line + "\n";

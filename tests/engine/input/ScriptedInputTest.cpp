@@ -93,6 +93,23 @@ TEST_F(ScriptedInputTest, KeysAndHeldKeys) {
     EXPECT_TRUE(input.KeyUp("D"));
 }
 
+// A key named with spaces presses that key; a wheel line turns the wheel for one frame, where the
+// pointer is, or after moving it to the point given.
+TEST_F(ScriptedInputTest, QuotedKeysAndTheWheel) {
+    Play("0 key \"Left Ctrl\"\n0.15 wheel down 2 960 540\n0.25 wheel up 3\n");
+    scene.Frame(kScriptDt);  // 0.1
+    EXPECT_TRUE(input.KeyDown("Left Ctrl"));
+    EXPECT_EQ(input.WheelDelta(), (Vec2{0, 0}));
+    scene.Frame(kScriptDt);  // 0.2
+    EXPECT_EQ(input.WheelDelta(), (Vec2{0, -2}));
+    EXPECT_EQ(input.MousePosition(), (Vec2{960, 540}));
+    scene.Frame(kScriptDt);  // 0.3
+    EXPECT_EQ(input.WheelDelta(), (Vec2{0, 3}));
+    EXPECT_EQ(input.MousePosition(), (Vec2{960, 540})) << "the pointer stays where it was";
+    scene.Frame(kScriptDt);
+    EXPECT_EQ(input.WheelDelta(), (Vec2{0, 0}));
+}
+
 // Script time is unscaled: a game paused with a time scale of 0 can still be driven.
 TEST_F(ScriptedInputTest, ATimeScaleOfZeroDoesNotStallTheScript) {
     Play("0.15 tap 1 1\n");
