@@ -431,6 +431,11 @@ TEST_F(ScreenShapesTest, OnAScreenHeldUprightEveryScreenCanBeReadAndTapped) {
 // enough for a thumb.
 TEST_F(ScreenShapesTest, OnAScreenHeldUprightTheWalkingControlsCanBeTapped) {
     Open({390, 844}, std::make_pair(1, 2));
+    // The section opens with four lines, then the player walks.
+    ASSERT_TRUE(RunUntil([&] { return lines == 1; }));
+    ConfirmUntilLine(4);
+    RunFor(0.3);
+    Tap(Scene().FindBehaviour<UIConfirmBlock>()->Object());
     UINovelsPanel* panel = nullptr;
     ASSERT_TRUE(RunUntil([&] {
         panel = UINovelsPanel::Instance();
