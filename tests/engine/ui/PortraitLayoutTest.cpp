@@ -23,7 +23,7 @@ namespace {
 
 constexpr PortraitView kUpright{.WorldAspect = 16.0f / 9.0f, .Center = 0.4f};
 
-RendererDef Shape(int width, int height, PortraitView portrait = kUpright) {
+RendererDef UprightCapable(int width, int height, PortraitView portrait = kUpright) {
     return {.Headless = true,
             .Width = width,
             .Height = height,
@@ -32,7 +32,7 @@ RendererDef Shape(int width, int height, PortraitView portrait = kUpright) {
             .Portrait = portrait};
 }
 
-void ExpectRect(Rect actual, Rect expected, const std::string& what) {
+void ExpectLaidOut(Rect actual, Rect expected, const std::string& what) {
     constexpr float kTolerance = 0.01f;
     EXPECT_NEAR(actual.x, expected.x, kTolerance) << what;
     EXPECT_NEAR(actual.y, expected.y, kTolerance) << what;
@@ -72,9 +72,10 @@ TEST(PortraitLayoutTest, APortraitWindowGivesTheUIWholeAndTheWorldABandAcrossIts
         const std::string what = std::to_string(c.Width) + "x" + std::to_string(c.Height) +
                                  " centred at " + std::to_string(c.Portrait.Center);
         Scene scene;
-        Renderer& renderer = scene.AddSystem<Renderer>(scene, Shape(c.Width, c.Height, c.Portrait));
-        ExpectRect(renderer.ViewRect(), c.View, what + " view");
-        ExpectRect(renderer.WorldRect(), c.World, what + " world");
+        Renderer& renderer =
+            scene.AddSystem<Renderer>(scene, UprightCapable(c.Width, c.Height, c.Portrait));
+        ExpectLaidOut(renderer.ViewRect(), c.View, what + " view");
+        ExpectLaidOut(renderer.WorldRect(), c.World, what + " world");
 
         SceneObject& root = scene.CreateObject("Canvas");
         auto& canvas = root.AddBehaviour<Canvas>();
@@ -82,7 +83,7 @@ TEST(PortraitLayoutTest, APortraitWindowGivesTheUIWholeAndTheWorldABandAcrossIts
         canvas.SetPortraitReferenceResolution({1080, 1920});
         root.AddBehaviour<RectTransform>();
         EXPECT_NEAR(canvas.ScaleFactor(), c.Scale, 1e-4f) << what;
-        ExpectRect(root.Get<RectTransform>()->ScreenRect(), c.View, what + " canvas");
+        ExpectLaidOut(root.Get<RectTransform>()->ScreenRect(), c.View, what + " canvas");
 
         // The camera's 10.8 units of height fill the world rect, centred on it.
         auto& camera = scene.CreateObject("Camera").AddBehaviour<Camera>();
@@ -99,7 +100,7 @@ TEST(PortraitLayoutTest, APortraitWindowGivesTheUIWholeAndTheWorldABandAcrossIts
 TEST(PortraitLayoutTest, TheWorldDrawsOnlyInItsBandAndTheUIEverywhere) {
     testsupport::TempFolder folder("portrait-draw");
     Scene scene;
-    Renderer& renderer = scene.AddSystem<Renderer>(scene, Shape(90, 200));
+    Renderer& renderer = scene.AddSystem<Renderer>(scene, UprightCapable(90, 200));
     auto& camera = scene.CreateObject("Camera").AddBehaviour<Camera>();
     camera.SetBackgroundColor({0, 0, 1, 1});
     SceneObject& root = scene.CreateObject("Canvas");
@@ -117,7 +118,7 @@ TEST(PortraitLayoutTest, TheWorldDrawsOnlyInItsBandAndTheUIEverywhere) {
     const test::Picture picture = test::Picture::Load(folder / "shot.png");
     // The band: 51 rows, their top 55 rows down (40% of 200 less half the band), rows 94 to 144
     // from the bottom.
-    ExpectRect(renderer.WorldRect(), {0, 94, 90, 51}, "the band");
+    ExpectLaidOut(renderer.WorldRect(), {0, 94, 90, 51}, "the band");
     struct Row {
         int FromBottom;
         uint8_t Red, Blue;
@@ -136,7 +137,7 @@ TEST(PortraitLayoutTest, TheWorldDrawsOnlyInItsBandAndTheUIEverywhere) {
 TEST(PortraitLayoutTest, TurningTheWindowSwitchesBetweenTheTwoLayoutsAtOnce) {
     testsupport::ScopedResourceRoot fixtures("tests/fixtures/render");
     Scene scene;
-    Renderer& renderer = scene.AddSystem<Renderer>(scene, Shape(1920, 1080));
+    Renderer& renderer = scene.AddSystem<Renderer>(scene, UprightCapable(1920, 1080));
     ASSERT_TRUE(Template::Instantiate("Prefabs/PortraitPanel", scene));
     RectTransform& box = *scene.Find("UIRoot/Box")->Get<RectTransform>();
     const Text& line = *scene.Find("UIRoot/Box/Line")->Get<Text>();
@@ -167,8 +168,8 @@ TEST(PortraitLayoutTest, TurningTheWindowSwitchesBetweenTheTwoLayoutsAtOnce) {
         const std::string what = std::to_string(step.Width) + "x" + std::to_string(step.Height);
         renderer.Resize(step.Width, step.Height);
         EXPECT_EQ(PortraitLayout::Applies(scene), step.Height > step.Width) << what;
-        ExpectRect(box.ScreenRect(), step.Box, what + " box");
-        ExpectRect(corner.ScreenRect(), step.Corner, what + " corner");
+        ExpectLaidOut(box.ScreenRect(), step.Box, what + " box");
+        ExpectLaidOut(corner.ScreenRect(), step.Corner, what + " corner");
         EXPECT_EQ(line.LaidOutFontSize(), step.FontSize) << what;
         ASSERT_NE(line.Layout(), nullptr);
         EXPECT_EQ(line.Layout()->GetSettings().FontSize, step.FontSize) << what << " laid out";
