@@ -17,6 +17,7 @@ namespace {
 stage::PlatformDef WithTheGameShapes(stage::PlatformDef def) {
     def.MinAspect = GameSession::kMinAspect;
     def.MaxAspect = GameSession::kMaxAspect;
+    def.Portrait = GameSession::kPortrait;
     return def;
 }
 

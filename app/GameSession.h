@@ -57,10 +57,14 @@ struct GameSessionDef {
 class GameSession {
 public:
     // The shapes the game is laid out for, from 4:3 to 21:9 (64:27, as 2560x1080): every
-    // landscape screen in between shows the whole view; a narrower one (a phone held upright)
-    // shows it letterboxed, a wider one pillarboxed, never cropped.
+    // landscape screen in between shows the whole view; a narrower one that is still no taller
+    // than wide shows it letterboxed, a wider one pillarboxed, never cropped.
     static constexpr float kMinAspect = 4.0f / 3.0f;
     static constexpr float kMaxAspect = 64.0f / 27.0f;
+    // A phone held upright (a window taller than wide) shows the story's picture at 16:9 across
+    // its width, its middle 40% of the way down, with the UI laid out for portrait over the whole
+    // window (docs/GAME.md, "Window shapes").
+    static constexpr stage::PortraitView kPortrait{.WorldAspect = 16.0f / 9.0f, .Center = 0.4f};
 
     // The booted session, or none with `error` saying why (the start scene does not hold a game
     // manager).

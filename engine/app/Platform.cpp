@@ -27,6 +27,7 @@ Platform::Platform(PlatformDef def) : _app(FrameLoopOf(def)), _makeInput(std::mo
                            .Title = def.Title,
                            .MinAspect = def.MinAspect,
                            .MaxAspect = def.MaxAspect,
+                           .Portrait = def.Portrait,
                            .Kind = def.Renderer,
                            .Fullscreen = def.Fullscreen});
 

@@ -45,6 +45,8 @@ struct PlatformDef {
     // shows the view whole at the nearest shape, with black bars (RendererDef).
     float MinAspect = 0;
     float MaxAspect = 0;
+    // A window taller than wide: the world in a band, the UI over the whole window (RendererDef).
+    PortraitView Portrait = {};
     // Which renderer draws a window; by default the machine decides (see RendererKind).
     RendererKind Renderer = RendererKind::ByMachine;
     // A window that covers the display (Width and Height: its size out of full screen).

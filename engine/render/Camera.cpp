@@ -56,18 +56,18 @@ void Camera::SetCoverWidth(float width) {
 }
 
 float Camera::PixelsPerUnit() const {
-    const Rect view = Renderer::ViewRectOf(GetScene());
+    const Rect view = Renderer::WorldRectOf(GetScene());
     const float byHeight = view.height / (2 * _orthographicSize);
     if (_coverWidth <= 0) return byHeight;
     return std::max(byHeight, view.width / _coverWidth);
 }
 
 Vec2 Camera::ViewSize() const {
-    return Renderer::ViewRectOf(GetScene()).Size() / PixelsPerUnit();
+    return Renderer::WorldRectOf(GetScene()).Size() / PixelsPerUnit();
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
-    Vec2 centre = Renderer::ViewRectOf(GetScene()).Center();
+    Vec2 centre = Renderer::WorldRectOf(GetScene()).Center();
     Vec3 position = GetTransform().Position();
     float ppu = PixelsPerUnit();
     return {position.x + (screen.x - centre.x) / ppu, position.y + (screen.y - centre.y) / ppu,
@@ -75,7 +75,7 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    Vec2 centre = Renderer::ViewRectOf(GetScene()).Center();
+    Vec2 centre = Renderer::WorldRectOf(GetScene()).Center();
     Vec3 position = GetTransform().Position();
     float ppu = PixelsPerUnit();
     return {centre.x + (world.x - position.x) * ppu, centre.y + (world.y - position.y) * ppu,

@@ -10,8 +10,9 @@ namespace stage {
 class Scene;
 
 // An orthographic camera looking along +z. Its view is 2 x OrthographicSize world units high and
-// as wide as the shape of the renderer's view rect makes it (Renderer::ViewRectOf: the window,
-// or the part of it the program's shapes allow), centred on the camera's position. Screen points
+// as wide as the shape of the renderer's world rect makes it (Renderer::WorldRectOf: the window,
+// the part of it the program's shapes allow, or a portrait window's band), centred on the
+// camera's position. Screen points
 // are window pixels with the origin at the bottom left; a screen point's z is a distance in front
 // of the camera.
 class Camera : public Behaviour {

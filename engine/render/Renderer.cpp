@@ -392,10 +392,16 @@ Renderer::Renderer(Scene& scene, RendererDef def)
                      (def.MinAspect == 0 || def.MaxAspect == 0 || def.MinAspect <= def.MaxAspect),
                  "Renderer was given the shapes ", def.MinAspect, " to ", def.MaxAspect,
                  ": they must be 0 (any) or positive, the least first");
+    STAGE_ASSERT(
+        def.Portrait.WorldAspect >= 0 && def.Portrait.Center >= 0 && def.Portrait.Center <= 1,
+        "Renderer was given a portrait view of shape ", def.Portrait.WorldAspect, " centred at ",
+        def.Portrait.Center,
+        ": the shape must be 0 (none) or positive, the centre a fraction 0..1");
     _width = def.Width;
     _height = def.Height;
     _minAspect = def.MinAspect;
     _maxAspect = def.MaxAspect;
+    _portrait = def.Portrait;
     _headless = true;
     _redraw = def.RedrawFrames;
 
@@ -518,9 +524,29 @@ Rect Renderer::ViewRectOf(Scene& scene) {
     return {0, 0, 1920, 1080};
 }
 
+Rect Renderer::WorldRectOf(Scene& scene) {
+    if (Renderer* renderer = Of(scene)) return renderer->WorldRect();
+    return {0, 0, 1920, 1080};
+}
+
+bool Renderer::PortraitShown() const {
+    return _portrait.WorldAspect > 0 && _height > _width;
+}
+
+Rect Renderer::WorldRect() const {
+    if (!PortraitShown()) return ViewRect();
+    // Whole pixels, as the view's bars; the band stays inside the window however tall it is.
+    float width = float(_width), height = float(_height);
+    float bandHeight = std::min(height, std::max(1.0f, std::round(width / _portrait.WorldAspect)));
+    float top = std::round(height * _portrait.Center - bandHeight / 2);
+    top = std::clamp(top, 0.0f, height - bandHeight);
+    return {0, height - top - bandHeight, width, bandHeight};
+}
+
 Rect Renderer::ViewRect() const {
     // Whole pixels, so that the bars and the view share no blended row.
     float width = float(_width), height = float(_height);
+    if (PortraitShown()) return {0, 0, width, height};
     float aspect = width / height;
     if (_minAspect > 0 && aspect < _minAspect) {
         float viewHeight = std::max(1.0f, std::round(width / _minAspect));
@@ -666,22 +692,29 @@ void Renderer::Draw(Redraw how) {
     Color background = camera ? camera->BackgroundColor() : Color::Black();
     b.Clips.clear();
     b.Composer.Begin();
-    Rect view = ViewRect();
-    const bool boxed = view != Rect{0, 0, float(_width), float(_height)};
-    // The first command is a fill that replaces what was there: black bars around a view that
-    // is not the whole window, else the background colour.
+    const Rect window{0, 0, float(_width), float(_height)};
+    const Rect view = ViewRect();
+    const Rect world = WorldRect();
+    const bool boxed = view != window;
+    const bool banded = world != view;
+    // The first command is a fill that replaces what was there: black bars around a view or a
+    // world band that is not the whole window, else the background colour.
     DrawCommand clear;
     clear.Blend = SDL_BLENDMODE_NONE;
-    b.SetTint(clear, boxed ? Color::Black() : Color{background.r, background.g, background.b, 1});
+    b.SetTint(clear, boxed || banded ? Color::Black()
+                                     : Color{background.r, background.g, background.b, 1});
     clear.Target = {0, 0, float(_width), float(_height)};
     b.Composer.Add(clear);
-    if (boxed) {
-        // Nothing is drawn over the bars: the view is the first clip, which the UI's own clips
-        // only narrow.
-        b.PushClip(view);
-        b.FillRect(view, {background.r, background.g, background.b, 1});
+    // Nothing is drawn over the bars: the view is the first clip, which the UI's own clips
+    // only narrow.
+    if (boxed) b.PushClip(view);
+    if (boxed || banded) b.FillRect(world, {background.r, background.g, background.b, 1});
+    if (camera) {
+        // A portrait window draws the world in its band only, under a UI over the whole window.
+        if (banded) b.PushClip(world);
+        b.DrawWorld(_scene, *camera);
+        if (banded) b.PopClip();
     }
-    if (camera) b.DrawWorld(_scene, *camera);
     if (uiDraw) uiDraw(_scene, b);
     b.Clips.clear();
     b.Composer.Compose(how);

@@ -32,6 +32,8 @@ struct RendererDef {
     // beside it (pillarbox) or above and below it (letterbox), rather than cropping it.
     float MinAspect = 0;
     float MaxAspect = 0;
+    // A window taller than wide: a band of the world under a UI that takes the whole window.
+    PortraitView Portrait = {};
     RendererKind Kind = RendererKind::ByMachine;
     // Whole: every frame is drawn in full, for comparing with drawing what changed.
     Redraw RedrawFrames = Redraw::Changed;
@@ -68,14 +70,22 @@ public:
     // The part of the screen the scene is shown in, in window pixels with the origin at the
     // bottom left: the whole window when its shape is within the renderer's range, else the
     // largest centred rect of the nearest shape in it. Cameras and UI canvases lay out in it;
-    // outside it the renderer draws black. Without a renderer: the UI reference size.
+    // outside it the renderer draws black. Without a renderer: the UI reference size. A window
+    // taller than wide with a PortraitView is its own view, the UI's (see WorldRectOf).
     static Rect ViewRectOf(Scene& scene);
+    // The part of the screen the world is drawn in: the view rect, except in a portrait window
+    // with a PortraitView, where it is the band of the world's shape across the window's width.
+    // Cameras lay out in it.
+    static Rect WorldRectOf(Scene& scene);
 
     bool Headless() const { return _headless; }
     Vec2 ScreenSize() const { return {float(_width), float(_height)}; }
     int ScreenWidth() const { return _width; }
     int ScreenHeight() const { return _height; }
     Rect ViewRect() const;
+    Rect WorldRect() const;
+    // Whether the window is shown for portrait: taller than wide, with a PortraitView.
+    bool PortraitShown() const;
     // Changes the window's or the target's size; the UI lays itself out again.
     void Resize(int width, int height);
 
@@ -140,6 +150,7 @@ private:
     SinkId _nextSink = 1;
     int _width = 0, _height = 0;
     float _minAspect = 0, _maxAspect = 0;
+    PortraitView _portrait;
     int _windowedWidth = 0, _windowedHeight = 0;
     bool _headless = true;
     Redraw _redraw = Redraw::Changed;

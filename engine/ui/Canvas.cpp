@@ -38,16 +38,48 @@ void Canvas::SetScaleMode(CanvasScaleMode mode) {
     GetScene().MarkVisualChange();
 }
 
+void Canvas::SetPortraitReferenceResolution(Vec2 resolution) {
+    STAGE_ASSERT((resolution.x > 0 && resolution.y > 0) || resolution == Vec2{},
+                 "Canvas::SetPortraitReferenceResolution was given a size that is neither "
+                 "positive nor 0 x 0 (none): ",
+                 resolution.x, "x", resolution.y);
+    if (resolution == _portraitReference) return;
+    _portraitReference = resolution;
+    GetScene().MarkVisualChange();
+}
+
+void Canvas::SetPortraitMatchWidthOrHeight(float match) {
+    match = Clamp01(match);
+    if (match == _portraitMatch) return;
+    _portraitMatch = match;
+    GetScene().MarkVisualChange();
+}
+
+bool Canvas::ScalesForPortrait() const {
+    if (_portraitReference.x <= 0 || _portraitReference.y <= 0) return false;
+    Vec2 screen = Renderer::ViewRectOf(GetScene()).Size();
+    return screen.y > screen.x;
+}
+
+namespace {
+
+// Blending on a log scale treats a window twice as wide and half as high as the reference
+// evenly: the halfway blend of the two gives 1.
+float BlendedScale(Vec2 screen, Vec2 reference, float match) {
+    float logWidth = std::log2(screen.x / reference.x);
+    float logHeight = std::log2(screen.y / reference.y);
+    return std::exp2(Lerp(logWidth, logHeight, match));
+}
+
+}  // namespace
+
 float Canvas::ScaleFactor() const {
     Vec2 screen = Renderer::ViewRectOf(GetScene()).Size();
     if (screen.x <= 0 || screen.y <= 0) return 1;
+    if (ScalesForPortrait()) return BlendedScale(screen, _portraitReference, _portraitMatch);
     if (_scaleMode == CanvasScaleMode::Expand)
         return std::min(screen.x / _referenceResolution.x, screen.y / _referenceResolution.y);
-    // Blending on a log scale treats a window twice as wide and half as high as the reference
-    // evenly: the halfway blend of the two gives 1.
-    float logWidth = std::log2(screen.x / _referenceResolution.x);
-    float logHeight = std::log2(screen.y / _referenceResolution.y);
-    return std::exp2(Lerp(logWidth, logHeight, _match));
+    return BlendedScale(screen, _referenceResolution, _match);
 }
 
 Vec2 Canvas::Size() const {

@@ -25,6 +25,12 @@ STAGE_ENUM(CanvasScaleMode, MatchWidthOrHeight, Expand)
 // or narrower screen the UI keeps its vertical layout while rects anchored to the sides move out
 // or in with the window's edges. Expand (see above) keeps a whole layout at every shape.
 //
+// A canvas with a PortraitReferenceResolution lays out for portrait while its view is taller
+// than wide (a phone held upright): its scale then blends matching the width and the height of
+// that reference by PortraitMatchWidthOrHeight (default 0, the width: a layout made 1080 units
+// wide spans the screen at every portrait shape, and its height follows the screen's), and the
+// PortraitLayout behaviours below it give their rects and texts their portrait values.
+//
 // Canvases draw after the world, in hierarchy order (a later sibling on top); inside a canvas
 // graphics draw in hierarchy order too.
 class Canvas : public Behaviour {
@@ -39,6 +45,12 @@ class Canvas : public Behaviour {
         stageFields.Field("ScaleMode", &Canvas::_scaleMode,
                           "MatchWidthOrHeight blends by MatchWidthOrHeight; Expand fits the whole "
                           "reference layout at every shape");
+        stageFields.Field("PortraitReferenceResolution", &Canvas::_portraitReference,
+                          "the layout's size in reference units while the view is taller than "
+                          "wide (1080 x 1920); 0 x 0: the landscape scaling applies there too");
+        stageFields.Field("PortraitMatchWidthOrHeight", &Canvas::_portraitMatch,
+                          "in portrait: 0 matches the view's width to the portrait reference, 1 "
+                          "its height, between a blend");
     }
 
     static constexpr Vec2 kReferenceResolution{1920, 1080};
@@ -49,6 +61,13 @@ class Canvas : public Behaviour {
     void SetMatchWidthOrHeight(float match);
     CanvasScaleMode ScaleMode() const { return _scaleMode; }
     void SetScaleMode(CanvasScaleMode mode);
+    Vec2 PortraitReferenceResolution() const { return _portraitReference; }
+    // A size of 0 x 0 turns the portrait scaling off.
+    void SetPortraitReferenceResolution(Vec2 resolution);
+    float PortraitMatchWidthOrHeight() const { return _portraitMatch; }
+    void SetPortraitMatchWidthOrHeight(float match);
+    // The view is taller than wide and the canvas has a portrait reference.
+    bool ScalesForPortrait() const;
 
     // Screen pixels per reference unit at the current window size.
     float ScaleFactor() const;
@@ -62,6 +81,8 @@ private:
     Vec2 _referenceResolution = kReferenceResolution;
     float _match = 1;
     CanvasScaleMode _scaleMode = CanvasScaleMode::MatchWidthOrHeight;
+    Vec2 _portraitReference;
+    float _portraitMatch = 0;
 };
 
 }  // namespace stage

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/PortraitLayout.h"
 
 STAGE_REGISTER(stage::RectTransform);
 
@@ -24,7 +25,11 @@ bool IsRootCanvasObject(const SceneObject& object) {
 
 // The root rect: the renderer's view rect (the window, or its letterboxed part).
 RectTransform::Placement WindowPlacement(Scene& scene, float scale) {
-    return {.Screen = Renderer::ViewRectOf(scene), .Scale = {scale, scale}, .PivotScreen = {}};
+    Rect view = Renderer::ViewRectOf(scene);
+    return {.Screen = view,
+            .Scale = {scale, scale},
+            .PivotScreen = {},
+            .Portrait = view.height > view.width};
 }
 
 }  // namespace
@@ -74,6 +79,25 @@ RectTransform* RectTransform::ParentRect() const {
     return nullptr;
 }
 
+RectTransform::Values RectTransform::LaidOut(bool portrait) const {
+    Values values{.AnchorMin = _anchorMin,
+                  .AnchorMax = _anchorMax,
+                  .Pivot = _pivot,
+                  .AnchoredPosition = _anchoredPosition,
+                  .SizeDelta = _sizeDelta,
+                  .Scale = {1, 1}};
+    if (!portrait) return values;
+    const PortraitLayout* layout = PortraitLayout::On(Object());
+    if (!layout) return values;
+    values.AnchorMin = layout->AnchorMin.value_or(values.AnchorMin);
+    values.AnchorMax = layout->AnchorMax.value_or(values.AnchorMax);
+    values.Pivot = layout->Pivot.value_or(values.Pivot);
+    values.AnchoredPosition = layout->AnchoredPosition.value_or(values.AnchoredPosition);
+    values.SizeDelta = layout->SizeDelta.value_or(values.SizeDelta);
+    values.Scale = layout->Scale.value_or(values.Scale);
+    return values;
+}
+
 Canvas* RectTransform::GetCanvas() const {
     return Object().GetInParent<Canvas>();
 }
@@ -96,27 +120,30 @@ RectTransform::Placement RectTransform::Resolve() const {
 
     // The anchors are fractions of the parent's rect on screen; lengths of this rect are
     // reference units, which the parent's scale turns into pixels.
+    const Values values = LaidOut(parent.Portrait);
     Vec2 parentMin = parent.Screen.Min(), parentSize = parent.Screen.Size();
-    Vec2 anchorMin = parentMin + Vec2::Scale(_anchorMin, parentSize);
-    Vec2 anchorMax = parentMin + Vec2::Scale(_anchorMax, parentSize);
+    Vec2 anchorMin = parentMin + Vec2::Scale(values.AnchorMin, parentSize);
+    Vec2 anchorMax = parentMin + Vec2::Scale(values.AnchorMax, parentSize);
     const Transform& transform = object.GetTransform();
     Vec3 localPosition = transform.LocalPosition();
     Vec3 localScale = transform.LocalScale();
-    Vec2 ownScale{localScale.x, localScale.y};
+    Vec2 ownScale = Vec2::Scale({localScale.x, localScale.y}, values.Scale);
 
-    Vec2 size = (anchorMax - anchorMin) + Vec2::Scale(_sizeDelta, parent.Scale);
-    Vec2 reference = anchorMin + Vec2::Scale(anchorMax - anchorMin, _pivot);
+    Vec2 size = (anchorMax - anchorMin) + Vec2::Scale(values.SizeDelta, parent.Scale);
+    Vec2 reference = anchorMin + Vec2::Scale(anchorMax - anchorMin, values.Pivot);
     Vec2 pivotScreen =
-        reference + Vec2::Scale(_anchoredPosition + localPosition.XY(), parent.Scale);
+        reference + Vec2::Scale(values.AnchoredPosition + localPosition.XY(), parent.Scale);
     size = Vec2::Scale(size, ownScale);
 
     // A negative scale mirrors the rect about its pivot; the screen rect stays positive.
-    Vec2 corner = pivotScreen - Vec2::Scale(size, _pivot);
+    Vec2 corner = pivotScreen - Vec2::Scale(size, values.Pivot);
     Vec2 other = corner + size;
     Rect screen = Rect::FromMinMax({std::min(corner.x, other.x), std::min(corner.y, other.y)},
                                    {std::max(corner.x, other.x), std::max(corner.y, other.y)});
-    return {
-        .Screen = screen, .Scale = Vec2::Scale(parent.Scale, ownScale), .PivotScreen = pivotScreen};
+    return {.Screen = screen,
+            .Scale = Vec2::Scale(parent.Scale, ownScale),
+            .PivotScreen = pivotScreen,
+            .Portrait = parent.Portrait};
 }
 
 Vec2 RectTransform::Size() const {
@@ -135,12 +162,16 @@ void RectTransform::SetSize(Vec2 size) {
         float scale = canvas ? canvas->ScaleFactor() : 1.0f;
         parentSize = Renderer::ViewRectOf(GetScene()).Size() / scale;
     }
-    SetSizeDelta(size - Vec2::Scale(_anchorMax - _anchorMin, parentSize));
+    // Under the anchors the rect is laid out with now; SizeDelta is the landscape field, which a
+    // portrait layout's own SizeDelta (when it has one) still overrides.
+    const Values values = LaidOut(PortraitLayout::Applies(GetScene()));
+    SetSizeDelta(size - Vec2::Scale(values.AnchorMax - values.AnchorMin, parentSize));
 }
 
 Rect RectTransform::LocalRect() const {
     Vec2 size = Size();
-    return {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
+    const Vec2 pivot = LaidOut(PortraitLayout::Applies(GetScene())).Pivot;
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
 Rect RectTransform::ScreenRect() const {

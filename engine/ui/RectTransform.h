@@ -22,6 +22,9 @@ class Canvas;
 // The parent rect is the nearest ancestor's RectTransform; the rect of an object that carries the
 // root Canvas is the renderer's view rect (the whole window unless the program's shapes
 // letterbox it), and a rect with no parent rect is laid out in that view rect.
+//
+// While the view is taller than wide, a PortraitLayout on the object gives the values it holds
+// in place of these (the fields here stay the landscape ones, which setters change).
 class RectTransform : public Behaviour {
     STAGE_BEHAVIOUR(RectTransform, Behaviour)
     // Authored as the "Rect" block of a template object.
@@ -75,10 +78,18 @@ class RectTransform : public Behaviour {
     // Where this rect lies on screen and its scale: what its children are laid out in.
     struct Placement {
         Rect Screen;
-        Vec2 Scale{1, 1};  // screen pixels per reference unit, this object's scale included
-        Vec2 PivotScreen;  // the pivot on screen
+        Vec2 Scale{1, 1};       // screen pixels per reference unit, this object's scale included
+        Vec2 PivotScreen;       // the pivot on screen
+        bool Portrait = false;  // laid out in a view taller than wide (see PortraitLayout)
     };
     Placement Resolve() const;
+
+    // The values the rect is laid out with: its own, or in a portrait view its PortraitLayout's.
+    struct Values {
+        Vec2 AnchorMin, AnchorMax, Pivot, AnchoredPosition, SizeDelta;
+        Vec2 Scale{1, 1};  // multiplies the object's local scale
+    };
+    Values LaidOut(bool portrait) const;
 
 private:
     void Changed();

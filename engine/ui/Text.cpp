@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Font.h"
 #include "engine/render/Painter.h"
+#include "engine/ui/PortraitLayout.h"
 #include "engine/ui/RectTransform.h"
 
 STAGE_REGISTER(stage::Text);
@@ -67,12 +68,18 @@ Font* Text::ResolveFont() const {
     return _font.get();
 }
 
+float Text::LaidOutFontSize() const {
+    if (!PortraitLayout::Applies(GetScene())) return _fontSize;
+    const PortraitLayout* layout = PortraitLayout::On(Object());
+    return layout && layout->FontSize ? *layout->FontSize : _fontSize;
+}
+
 const TextLayout* Text::Layout() const {
     Font* font = ResolveFont();
     if (!font) return nullptr;
     RectTransform* rect = GetRectTransform();
     TextLayout::Settings settings{.Face = font,
-                                  .FontSize = _fontSize,
+                                  .FontSize = LaidOutFontSize(),
                                   .MaxWidth = rect ? rect->Size().x : 0,
                                   .LineSpacing = _lineSpacing,
                                   .Wrap = _wordWrap ? TextWrap::Wrap : TextWrap::Overflow,

@@ -45,6 +45,8 @@ class Text : public Graphic {
 
     float FontSize() const { return _fontSize; }
     void SetFontSize(float size);
+    // The size the text is laid out at: FontSize, or in a portrait view its PortraitLayout's.
+    float LaidOutFontSize() const;
     HorizontalAlign GetHorizontalAlign() const { return _horizontalAlign; }
     void SetHorizontalAlign(HorizontalAlign align);
     VerticalAlign GetVerticalAlign() const { return _verticalAlign; }

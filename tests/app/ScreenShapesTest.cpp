@@ -21,15 +21,20 @@
 #include "engine/render/Renderer.h"
 #include "engine/store/StorePath.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/PortraitLayout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenPoint.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
 #include "game/UISetPanel.h"
 #include "game/UITitlePanel.h"
 #include "input/UIConfirmBlock.h"
+#include "menu/UIConfirmDialog.h"
+#include "menu/UIHistoryPanel.h"
+#include "menu/UIStoryMenu.h"
 #include "story/NovelsConfig.h"
 #include "story_ui/UINovelsPanel.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -191,6 +196,34 @@ protected:
         return object.Get<stage::RectTransform>()->ScreenRect();
     }
 
+    // On a phone held upright, everything shown under `root` can be read and tapped: each text
+    // with words at least kReadablePixels tall, each widget at least kTappablePixels across both
+    // ways (at 390 wide; a narrower phone in proportion), all of it inside the window.
+    static constexpr float kReadablePixels = 14, kTappablePixels = 44;
+    void ExpectReadableAndTappable(const stage::SceneObject& root, const std::string& what) {
+        const float narrower = std::min(1.0f, View().width / 390);
+        std::vector<stage::Text*> texts;
+        root.GetAllInChildren(texts);
+        for (const stage::Text* text : texts) {
+            if (text->GetText().empty() || !text->Enabled()) continue;
+            const float pixels =
+                text->LaidOutFontSize() * std::abs(text->GetRectTransform()->ScreenScale().y);
+            EXPECT_GE(pixels, kReadablePixels * narrower)
+                << what << ": \"" << text->GetText() << "\" (" << text->Object().Name() << ") is "
+                << pixels << " px";
+            ExpectInView(&text->Object(), what + ": " + text->Object().Name());
+        }
+        std::vector<stage::Widget*> widgets;
+        root.GetAllInChildren(widgets);
+        for (const stage::Widget* widget : widgets) {
+            if (!widget->Enabled()) continue;
+            const Rect at = RectOf(widget->Object());
+            EXPECT_GE(std::min(at.width, at.height), kTappablePixels * narrower - 0.5f)
+                << what << ": " << widget->Object().Name() << " is " << Describe(at);
+            ExpectInView(&widget->Object(), what + ": " + widget->Object().Name());
+        }
+    }
+
     testsupport::LogCapture log;
     testsupport::TempFolder folder{"novels-shapes"};
     testsupport::ScopedResourceRoot resourceRoot{"content"};
@@ -326,6 +359,119 @@ TEST_F(ScreenShapesTest, TheStoryPanelIsWholeAndThePortraitsStandOverTheBox) {
         titleEntered = false;
         lines = dialogLines = 0;
     }
+}
+
+// A phone held upright (and a tablet) has its own layout: the picture a 16:9 band across the
+// width, the UI over the whole window, every screen readable and tappable and inside the window,
+// and the top buttons clear of the dialog's text.
+TEST_F(ScreenShapesTest, OnAScreenHeldUprightEveryScreenCanBeReadAndTapped) {
+    const Shape upright[] = {{390, 844}, {360, 800}, {412, 915}, {768, 1024}};
+    for (const Shape& shape : upright) {
+        SCOPED_TRACE(shape.Name());
+        Open(shape);
+        ASSERT_TRUE(RunUntil([&] { return titleEntered; }));
+        RunFor(1);
+        ASSERT_TRUE(stage::PortraitLayout::Applies(Scene()));
+        const Rect world = stage::Renderer::WorldRectOf(Scene());
+        EXPECT_EQ(world.width, float(shape.Width));
+        EXPECT_NEAR(world.width / world.height, 16.0f / 9, 0.02f);
+        EXPECT_TRUE(Inside(world, View()));
+
+        // The title and the settings card.
+        ExpectReadableAndTappable(UITitlePanel::Instance()->Object(), "the title");
+        stage::SceneObject* gear = Scene().Find("Button_Setting");
+        ASSERT_NE(gear, nullptr);
+        Tap(*gear);
+        UISetPanel* settings = Scene().FindBehaviour<UISetPanel>();
+        ASSERT_TRUE(settings && settings->Content->ActiveSelf());
+        ExpectReadableAndTappable(*settings->Content.get(), "the settings");
+        Press("Escape");
+
+        // A dialogue line with its name plates, and the top buttons clear of its text.
+        Tap(UITitlePanel::Instance()->Button_Start->Object());
+        ASSERT_TRUE(RunUntil([&] { return lines == 1; }));
+        RunFor(1.5);
+        UINovelsPanel& panel = *UINovelsPanel::Instance();
+        ExpectReadableAndTappable(panel.Text_Content->Object(), "the black screen");
+        ConfirmUntilLine(6);
+        RunFor(2);
+        ExpectReadableAndTappable(panel.Object(), "the story");
+        ExpectReadableAndTappable(*gear, "the story");
+        UIStoryMenu* menu = Scene().FindBehaviour<UIStoryMenu>();
+        ASSERT_NE(menu, nullptr);
+        const Rect text = RectOf(panel.Text_Dialog->Object());
+        for (const stage::SceneObject* button :
+             {gear, &menu->Button_Menu->Object(), &panel.Toggle_FastForward->Object()}) {
+            ExpectReadableAndTappable(*button, "the top buttons");
+            const Rect at = RectOf(*button);
+            EXPECT_GE(at.y, text.y + text.height) << button->Name() << " overlaps the dialog";
+        }
+
+        // The menu, the history and the question of going back to the title.
+        Tap(menu->Button_Menu->Object());
+        ExpectReadableAndTappable(menu->Object(), "the menu");
+        Tap(menu->Button_History->Object());
+        UIHistoryPanel& history = *menu->History;
+        ASSERT_TRUE(history.Content->ActiveSelf());
+        ExpectReadableAndTappable(*history.Content.get(), "the history");
+        Press("Escape");
+        Tap(menu->Button_BackTitle->Object());
+        UIConfirmDialog* question = Scene().FindBehaviour<UIConfirmDialog>();
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(question->Button_Yes->Object().ActiveInHierarchy());
+        ExpectReadableAndTappable(question->Object(), "the question");
+        game.reset();
+        SaveManager::DestroyInstance();
+        titleEntered = false;
+        lines = dialogLines = 0;
+    }
+}
+
+// The cottage's walking controls, upright: the arrows and the star inside the window and large
+// enough for a thumb.
+TEST_F(ScreenShapesTest, OnAScreenHeldUprightTheWalkingControlsCanBeTapped) {
+    Open({390, 844}, std::make_pair(1, 2));
+    // The section opens with four lines, then the player walks.
+    ASSERT_TRUE(RunUntil([&] { return lines == 1; }));
+    ConfirmUntilLine(4);
+    RunFor(0.3);
+    Tap(Scene().FindBehaviour<UIConfirmBlock>()->Object());
+    UINovelsPanel* panel = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        panel = UINovelsPanel::Instance();
+        return panel && panel->PresenterPanel && panel->PresenterPanel->ActiveInHierarchy();
+    }));
+    ExpectReadableAndTappable(*panel->PresenterPanel.get(), "the walking controls");
+}
+
+// Turning the window at run time lays the story out the other way at once, and turning it back
+// gives the landscape layout exactly as it was.
+TEST_F(ScreenShapesTest, TurningTheWindowSwitchesTheLayoutBothWays) {
+    Open(kShapes[0]);
+    ASSERT_TRUE(RunUntil([&] { return titleEntered; }));
+    RunFor(1);
+    Tap(UITitlePanel::Instance()->Button_Start->Object());
+    ASSERT_TRUE(RunUntil([&] { return lines == 1; }));
+    ConfirmUntilLine(4);
+    RunFor(1);
+    UINovelsPanel& panel = *UINovelsPanel::Instance();
+    const stage::SceneObject& box = panel.ImageSwitch_DialogBg->Object();
+    const Rect landscape = RectOf(box);
+    stage::Renderer& renderer = game->GetPlatform().GetRenderer();
+
+    renderer.Resize(390, 844);
+    game->Step();
+    const Rect upright = RectOf(box);
+    EXPECT_GT(upright.width, 0.9f * 390) << "the box spans the phone's width";
+    EXPECT_TRUE(Inside(upright, View())) << Describe(upright);
+    ExpectReadableAndTappable(panel.Object(), "the story, turned upright");
+    EXPECT_LE(upright.y + upright.height, stage::Renderer::WorldRectOf(Scene()).y + 1)
+        << "the box lies under the picture";
+
+    renderer.Resize(1920, 1080);
+    game->Step();
+    EXPECT_EQ(RectOf(box), landscape);
+    EXPECT_EQ(stage::Renderer::WorldRectOf(Scene()), View());
 }
 
 // The story's last section ends on a black screen ("The End") that it never closes and goes back

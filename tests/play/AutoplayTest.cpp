@@ -38,6 +38,10 @@ protected:
         stage::SetStorePath({});
     }
 
+    // Plays the game by itself at the size given, its files in `run`, and checks the report, the
+    // transcript and the save it leaves.
+    void PlaysToTheEnd(int width, int height, const std::filesystem::path& run);
+
     testsupport::LogCapture log;
     testsupport::TempFolder folder{"novels-autoplay"};
     testsupport::ScopedResourceRoot resourceRoot{"content"};
@@ -51,18 +55,37 @@ std::vector<nlohmann::json> ReadTranscript(const std::filesystem::path& file) {
     return events;
 }
 
+// A small landscape window, and a phone held upright (its own layout: the picture in a band, the
+// story's buttons and catcher laid out for portrait).
 TEST_F(AutoplayTest, TheStoryPlaysItselfToTheTitleReachingEverySectionWithoutAnError) {
+    struct Shape {
+        int Width, Height;
+    };
+    for (const Shape shape : {Shape{480, 270}, Shape{390, 844}}) {
+        SCOPED_TRACE(std::to_string(shape.Width) + "x" + std::to_string(shape.Height));
+        SaveManager::DestroyInstance();
+        GlobalConfig::SetInstance(nullptr);
+        NovelsConfig::SetInstance(nullptr);
+        CharaterData::CollectItemCount = 0;
+        const std::filesystem::path run =
+            folder / (std::to_string(shape.Width) + "x" + std::to_string(shape.Height));
+        PlaysToTheEnd(shape.Width, shape.Height, run);
+    }
+}
+
+void AutoplayTest::PlaysToTheEnd(int width, int height, const std::filesystem::path& run) {
+    std::filesystem::create_directories(run);
     CommandLine options;
     options.Headless = true;
     options.FixedDt = 1.0 / 60;
     // Far more than the story needs; a story that gets stuck ends by the autoplay's own rule.
     options.MaxFrames = 60 * 60 * 60;
-    options.Width = 480;
-    options.Height = 270;
-    options.TranscriptPath = (folder / "transcript.jsonl").string();
-    options.SavePath = (folder / "save.db").string();
-    options.ShotsDir = (folder / "shots").string();
-    options.ReportPath = (folder / "report.json").string();
+    options.Width = width;
+    options.Height = height;
+    options.TranscriptPath = (run / "transcript.jsonl").string();
+    options.SavePath = (run / "save.db").string();
+    options.ShotsDir = (run / "shots").string();
+    options.ReportPath = (run / "report.json").string();
     const int status = RunGame(options);
 
     std::ifstream reportFile(options.ReportPath);
