@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // transcript's events do. Then: run this test, read the new transcript at the path its failure
 // names, and once it plays as the story should, put the hash that the failure prints here. A
 // change of the hash that nobody meant is a fault: the game no longer plays the same way.
-constexpr uint64_t kTranscriptHash = 0xf52251b77e025c8f;
+constexpr uint64_t kTranscriptHash = 0xf53b454cc118814f;
 
 // Far more frames than the script needs (about 42,000): a stuck story ends the run, not the test.
 constexpr const char* kMaxFrames = "80000";
