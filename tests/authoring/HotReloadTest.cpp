@@ -224,7 +224,7 @@ TEST_F(HotReloadTest, ABrokenEditKeepsTheOldDataAndShowsTheErrorUntilTappedAway)
     UIConfirmBlock* catcher = game->GetScene().FindBehaviour<UIConfirmBlock>();
     ASSERT_NE(catcher, nullptr);
     Tap(catcher->Object());
-    EXPECT_TRUE(RunUntil([&] { return SawLineStarting("The winter my grandmother died"); }, 5));
+    EXPECT_TRUE(RunUntil([&] { return SawLineStarting("The winter Ada Fenn died"); }, 5));
 }
 
 // A section that plays inside a story scene loaded by the section before it: restarted by an

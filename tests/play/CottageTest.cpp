@@ -92,15 +92,16 @@ TEST_F(CottageTest, TheButtonsWalkMiraThroughTheRoomsHerThingsTellTheStoryAndItG
     ASSERT_FALSE(events.empty());
 
     // The way she went, and what she found: the log brings in the oil can, the oil can the
-    // bedroom's door, the photograph the letter and the letter the bed, which ends the walk.
+    // place by the kitchen door where Tomo waits, his lines the bedroom's door, the photograph
+    // the letter and the letter the bed, which ends the walk.
     const std::vector<std::string> expected = {
-        R"("event":"room","room":"LiveRoom")",        R"("event":"explore","state":"started")",
-        R"("event":"item","name":"Item_Logbook")",    R"("event":"item","name":"Item_Spyglass")",
-        R"("event":"room","room":"KitchenRoom")",     R"("event":"item","name":"Item_OilCan")",
-        R"("event":"explore","state":"ended")",       R"("event":"explore","state":"started")",
-        R"("event":"room","room":"LiveRoom")",        R"("event":"room","room":"BedRoom")",
-        R"("event":"item","name":"Item_Photograph")", R"("event":"item","name":"Item_Letter")",
-        R"("event":"item","name":"Item_Bed")",        R"("event":"explore","state":"ended")",
+        R"("event":"room","room":"LiveRoom")",     R"("event":"explore","state":"started")",
+        R"("event":"item","name":"Item_Logbook")", R"("event":"item","name":"Item_Spyglass")",
+        R"("event":"room","room":"KitchenRoom")",  R"("event":"item","name":"Item_OilCan")",
+        R"("event":"room","room":"LiveRoom")",     R"("event":"item","name":"Item_TomoWaits")",
+        R"("event":"room","room":"BedRoom")",      R"("event":"item","name":"Item_Photograph")",
+        R"("event":"item","name":"Item_Letter")",  R"("event":"item","name":"Item_Bed")",
+        R"("event":"explore","state":"ended")",
     };
     EXPECT_EQ(Only(events, {"room", "item", "explore"}), expected);
 
@@ -108,6 +109,7 @@ TEST_F(CottageTest, TheButtonsWalkMiraThroughTheRoomsHerThingsTellTheStoryAndItG
     for (auto [item, line] : {std::pair{"Item_Logbook", "Even at the end, she wrote it down."},
                               std::pair{"Item_Spyglass", "She knew every one of them"},
                               std::pair{"Item_OilCan", "Her bedroom key."},
+                              std::pair{"Item_TomoWaits", "One room left. Hers."},
                               std::pair{"Item_Photograph", "tucked behind the frame"},
                               std::pair{"Item_Letter", "listening more than you think"},
                               std::pair{"Item_Bed", "read the letter again"}}) {
@@ -118,15 +120,16 @@ TEST_F(CottageTest, TheButtonsWalkMiraThroughTheRoomsHerThingsTellTheStoryAndItG
         EXPECT_LT(used, said);
     }
 
-    // The story held at the count of three taken things, and only went on once the third (the
-    // oil can) was taken: Tomo's next line follows the oil can's section.
-    const size_t held = IndexOf(events, R"("type":"CheckItem")");
-    const size_t third = IndexOf(events, "Item_OilCan");
-    const size_t next = IndexOf(events, "That's the tin she always bought.");
-    EXPECT_LT(held, third);
-    EXPECT_LT(third, next);
-    ASSERT_LT(next, events.size());
-    // Five things were confirmed in all; the bed acts by itself and does not count.
+    // Tomo tells of the one room left only in the front room, once Mira is back from the
+    // kitchen with the tin and before the bedroom is entered.
+    const size_t back = IndexOf(events, R"("event":"item","name":"Item_TomoWaits")");
+    const size_t tin = IndexOf(events, "That's the tin she always bought.");
+    EXPECT_LT(IndexOf(events, "Item_OilCan"), back);
+    EXPECT_LT(back, tin);
+    EXPECT_LT(tin, IndexOf(events, R"("room":"BedRoom")"));
+    ASSERT_LT(tin, events.size());
+    // Five things were confirmed in all; Tomo's place and the bed act by themselves and do not
+    // count.
     EXPECT_EQ(CharaterData::CollectItemCount, 5);
 
     // On past the cottage: the scene left behind the black, the tower's section entered and its

@@ -118,7 +118,7 @@ TEST_F(StoryLintTest, AMistakeInACopyOfTheGamesContentIsReportedWhereItIs) {
         {"Config/GlobalConfig.json",
          R"("Express": "Angry", "Sprite": "Chara/Tomo/Tomo_Angry")",
          R"("Express": "Sad", "Sprite": "Chara/Tomo/Tomo_Angry")",
-         {"Story/Ch1/Keeper.json at /EventNodes/3/Contents/1/Expression: the character "
+         {"Story/Ch1/Keeper.json at /EventNodes/4/Contents/1/Expression: the character "
           "\"Tomo\" (placement \"Tomo_Center\") has no picture for the expression Angry; it "
           "has Normal, Happy, Sad, surprised"}},
     };
