@@ -675,6 +675,9 @@ bool ReadAssetPath(const Json& value, std::string_view kind, std::string& out,
             context.Error(Str("resource path refused: ", problem));
             return false;
         }
+        // The place, for the message of a path that later loads nothing.
+        if (!context.File().empty() && !Assets::KnowsWhereNamed(kind, path))
+            Assets::NoteNamedAt(kind, path, context.File(), context.Pointer());
     }
     out = path;
     return true;
