@@ -22,9 +22,9 @@ const CharaData* FindChara(const std::string& key) {
     return nullptr;
 }
 
-// What the authors' message above says by number, said in words once per character, expression
-// and file: the line's place (when a loaded section holds it), the expression by name and the
-// ones the character has.
+// What the message before it says by number, said in words once per character, expression and
+// file: the expression by name, the ones the character has, and the place of the line that asks
+// for it when a loaded section holds it.
 void ReportNoPicture(const CharaData& chara, int expression, const Novels::IContent* line) {
     std::optional<Novels::ContentPlace> place =
         line ? Novels::ContentPlace::Find(*line) : std::nullopt;
@@ -35,9 +35,15 @@ void ReportNoPicture(const CharaData& chara, int expression, const Novels::ICont
         stage::Str("the character \"", chara.Key, "\" has no picture for the expression ",
                    Novels::ExpressionName(Novels::EExpressionType(expression)), "; it has ",
                    Novels::ExpressionsOf(chara), "; its first picture is shown");
-    stage::Log::Error(
-        place ? place->Say("Expression", message)
-              : stage::Str(line ? "A line of no loaded section: " : "A portrait: ", message));
+    if (place)
+        stage::Log::Error(place->Say("Expression", message));
+    else if (line)
+        stage::Log::Error(
+            stage::Str("A line of no loaded section (of a timeline's dialogue clip, "
+                       "or made in code): ",
+                       message));
+    else
+        stage::Log::Error(stage::Str("A portrait set from code: ", message));
 }
 
 }  // namespace
