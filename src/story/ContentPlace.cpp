@@ -8,6 +8,7 @@
 #include "engine/data/Config.h"
 #include "engine/data/DataError.h"
 #include "engine/data/Enum.h"
+#include "engine/timeline/Timeline.h"
 #include "story/NovelsContent.h"
 #include "story/NovelsSectionData.h"
 
@@ -15,20 +16,41 @@ namespace Novels {
 
 namespace {
 
-// Walks a section until it meets one record, and keeps that record's pointer.
+// Walks a record until it meets one that is `wanted` (the same object) or, when `sameAs` is
+// given, one of the same class that writes the same JSON; keeps that record's pointer.
 class RecordSearch : public stage::Walker {
 public:
-    explicit RecordSearch(const void* wanted) : _wanted(wanted) {}
+    RecordSearch(const void* wanted, const stage::ClassInfo* type, const stage::Json* sameAs)
+        : _wanted(wanted), _type(type), _sameAs(sameAs) {}
 
-    void OnRecord(const stage::ClassInfo&, const void* self) override {
-        if (self == _wanted && !Found) Found = Pointer();
+    void OnRecord(const stage::ClassInfo& type, const void* self) override {
+        if (Found) return;
+        if (self == _wanted || (_sameAs && &type == _type && type.WriteTyped(self) == *_sameAs))
+            Found = Pointer();
     }
 
     std::optional<std::string> Found;
 
 private:
     const void* _wanted;
+    const stage::ClassInfo* _type;
+    const stage::Json* _sameAs;
 };
+
+// The first of the cached assets of type T that holds the record, as the search finds it.
+template <typename T>
+std::optional<ContentPlace> FindIn(std::string_view kind, const void* wanted,
+                                   const stage::ClassInfo* type, const stage::Json* sameAs) {
+    const stage::ClassInfo& assetType = stage::Records::Of<T>();
+    for (const auto& [path, asset] : stage::Assets::CachedOf<T>()) {
+        RecordSearch search(wanted, type, sameAs);
+        assetType.WalkFields(asset.get(), search);
+        if (!search.Found) continue;
+        std::optional<std::filesystem::path> file = stage::Assets::Find(kind, path);
+        return ContentPlace{file ? file->generic_string() : path + ".json", *search.Found};
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -38,17 +60,12 @@ std::string ContentPlace::Say(std::string_view field, std::string_view message) 
 
 std::optional<ContentPlace> ContentPlace::Find(const IContent& content) {
     // The record as a walk meets it: its own class's object, not the interface's.
-    const void* wanted = stage::Records::Dynamic(content).second;
-    if (!wanted) return std::nullopt;
-    const stage::ClassInfo& sectionType = stage::Records::Of<NovelsSectionData>();
-    for (const auto& [path, section] : stage::Assets::CachedOf<NovelsSectionData>()) {
-        RecordSearch search(wanted);
-        sectionType.WalkFields(section.get(), search);
-        if (!search.Found) continue;
-        std::optional<std::filesystem::path> file = stage::Assets::Find("config", path);
-        return ContentPlace{file ? file->generic_string() : path + ".json", *search.Found};
-    }
-    return std::nullopt;
+    auto [type, self] = stage::Records::Dynamic(content);
+    if (!type) return std::nullopt;
+    if (auto place = FindIn<NovelsSectionData>("config", self, type, nullptr)) return place;
+    // A timeline's dialogue clip plays a copy of its lines: the first line like it.
+    const stage::Json written = type->WriteTyped(self);
+    return FindIn<stage::Timeline>("timeline", self, type, &written);
 }
 
 bool FirstTimeSaid(std::string_view what, std::string_view file) {

@@ -22,8 +22,9 @@ struct ContentPlace {
     std::string Say(std::string_view field, std::string_view message) const;
 
     // The place of `content` in the sections loaded so far (a section holds its contents for as
-    // long as it is cached), or none: a timeline's dialogue clip plays copies of its lines, and a
-    // content made in code is in no file. Only for messages: it looks through every section.
+    // long as it is cached), else the first line like it in the timelines loaded so far (a
+    // dialogue clip plays copies of its lines), or none (a content made in code is in no file).
+    // Only for messages: it looks through every section and timeline.
     static std::optional<ContentPlace> Find(const IContent& content);
 };
 

@@ -66,10 +66,7 @@ void ReportUnknownName(const IContent& content, std::string_view asker, std::str
     std::optional<ContentPlace> place = ContentPlace::Find(content);
     if (!FirstTimeSaid(stage::Str(field, ":", name), place ? place->File : "")) return;
     stage::Log::Error(place ? place->Say(field, message)
-                            : stage::Str(asker,
-                                         " of no loaded section (a line of a timeline's dialogue "
-                                         "clip, or made in code): ",
-                                         message));
+                            : stage::Str(asker, " in no section or timeline file: ", message));
 }
 
 // Every content node of the program plays here, once this library is linked.

@@ -24,7 +24,7 @@ const CharaData* FindChara(const std::string& key) {
 
 // What the message before it says by number, said in words once per character, expression and
 // file: the expression by name, the ones the character has, and the place of the line that asks
-// for it when a loaded section holds it.
+// for it when a section or a timeline holds it.
 void ReportNoPicture(const CharaData& chara, int expression, const Novels::IContent* line) {
     std::optional<Novels::ContentPlace> place =
         line ? Novels::ContentPlace::Find(*line) : std::nullopt;
@@ -38,10 +38,7 @@ void ReportNoPicture(const CharaData& chara, int expression, const Novels::ICont
     if (place)
         stage::Log::Error(place->Say("Expression", message));
     else if (line)
-        stage::Log::Error(
-            stage::Str("A line of no loaded section (of a timeline's dialogue clip, "
-                       "or made in code): ",
-                       message));
+        stage::Log::Error(stage::Str("A line in no section or timeline file: ", message));
     else
         stage::Log::Error(stage::Str("A portrait set from code: ", message));
 }

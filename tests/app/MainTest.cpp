@@ -283,6 +283,7 @@ TEST_F(MainTest, AStrictRunNamesEachMistakeItPlaysPastAtItsFileAndField) {
         const char* value;
         const char* says;              // "{root}": the copy's folder
         const char* before = nullptr;  // a line said just before it, as it stands
+        const char* section = "1";     // of chapter 1, where the run starts
     };
     const Case cases[] = {
         {"Story/Ch1/Keeper.json", R"("ShowStr": "Tomo_Center", "Expression": "Angry")",
@@ -304,6 +305,16 @@ TEST_F(MainTest, AStrictRunNamesEachMistakeItPlaysPastAtItsFileAndField) {
         {"EventScene/Scene_KeeperDoor.json", R"("Backdrops/KeeperDoor")", R"("Backdrops/KeepDoor")",
          false, "Sprite", "Backdrops/KeepDoor",
          "no sprite at resource path 'Backdrops/KeepDoor' (looked for .png, .svg under {root})"},
+        // A sound, named by a resource path (a string) rather than an asset field.
+        {"Config/GlobalConfig.json", R"("AudioClip": "Sound/Door", "AudioRes": "Sound/Door")",
+         R"("AudioClip": "Sound/Dor", "AudioRes": "Sound/Dor")", false, "AudioClip", "Sound/Dor",
+         "no clip at resource path 'Sound/Dor' (looked for .ogg, .wav under {root})"},
+        // A timeline's dialogue clip plays copies of its lines: the line like it is named.
+        {"Timeline/Lamp.json", R"("ShowStr": "Kai_Right", "Expression": "Happy")",
+         R"("ShowStr": "Kai_Rite", "Expression": "Happy")", false, "ShowStr", "Kai_Rite",
+         "no portrait placement \"Kai_Rite\" in GlobalConfig.CharaMap; the line plays without a "
+         "portrait",
+         nullptr, "5"},
         {"Story/Ch1/Keeper.json", R"("EventNodes": [)", R"("EventNodes": [ ,)", false, nullptr,
          nullptr,
          "Story chapter 1, section 1: \"Story/Ch1/Keeper\" does not load as a "
@@ -322,10 +333,11 @@ TEST_F(MainTest, AStrictRunNamesEachMistakeItPlaysPastAtItsFileAndField) {
                 (root / c.file).generic_string() + " at " + pointer + "/" + c.field + ": " + says;
         }
         std::filesystem::remove(folder / "strict.db");
-        Outcome run = RunNovels({"--headless", "--strict", "--start", "1", "1", "--size", "320x180",
-                                 "--fixed-dt", "0.02", "--max-frames", "1500", "--content",
-                                 root.string(), "--save", (folder / "strict.db").string()},
-                                {"TMPDIR=" + folder.Path().string()}, folder / "errors.txt");
+        Outcome run =
+            RunNovels({"--headless", "--strict", "--start", "1", c.section, "--size", "320x180",
+                       "--fixed-dt", "0.02", "--max-frames", "1500", "--content", root.string(),
+                       "--save", (folder / "strict.db").string()},
+                      {"TMPDIR=" + folder.Path().string()}, folder / "errors.txt");
         const std::string label = std::string(c.file) + ": " + c.to + "\n" + run.Errors;
         EXPECT_EQ(run.Status, 1) << label;
         const size_t report = run.Errors.find("novels: --strict: the run logged ");
