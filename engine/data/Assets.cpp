@@ -23,6 +23,11 @@ struct AssetRegistry {
     };
     std::map<const void*, Loader> Loaders;
     std::map<std::pair<const void*, std::string>, std::shared_ptr<void>, std::less<>> Cache;
+    // Where content first named a path, by kind and path.
+    struct Place {
+        std::string File, Pointer;
+    };
+    std::map<std::string, std::map<std::string, Place, std::less<>>, std::less<>> NamedAt;
 };
 
 // Never destroyed: cached assets may hold engine objects (a template's behaviours, a clip's
@@ -35,6 +40,14 @@ AssetRegistry& Get() {
 void AddExtensions(std::vector<std::string>& into, const std::vector<std::string>& extensions) {
     for (const std::string& extension : extensions)
         if (std::find(into.begin(), into.end(), extension) == into.end()) into.push_back(extension);
+}
+
+const AssetRegistry::Place* NamedPlace(const AssetRegistry& registry, std::string_view kind,
+                                       std::string_view path) {
+    auto paths = registry.NamedAt.find(kind);
+    if (paths == registry.NamedAt.end()) return nullptr;
+    auto place = paths->second.find(path);
+    return place == paths->second.end() ? nullptr : &place->second;
 }
 
 std::string ListExtensions(const std::vector<std::string>& extensions) {
@@ -119,6 +132,26 @@ void Assets::ReleaseUnusedAfterFrame(Scene& scene) {
 
 void Assets::ClearCache() {
     Get().Cache.clear();
+    Get().NamedAt.clear();
+}
+
+bool Assets::KnowsWhereNamed(std::string_view kind, std::string_view path) {
+    return NamedPlace(Get(), kind, path) != nullptr;
+}
+
+void Assets::NoteNamedAt(std::string_view kind, std::string_view path, std::string file,
+                         std::string pointer) {
+    auto& paths = Get().NamedAt[std::string(kind)];
+    if (paths.find(path) == paths.end())
+        paths.emplace(std::string(path), AssetRegistry::Place{std::move(file), std::move(pointer)});
+}
+
+std::vector<std::pair<std::string, std::shared_ptr<void>>> Assets::CachedOfErased(
+    const void* type) {
+    std::vector<std::pair<std::string, std::shared_ptr<void>>> out;
+    for (const auto& [key, asset] : Get().Cache)
+        if (key.first == type && asset) out.emplace_back(key.second, asset);
+    return out;
 }
 
 void Assets::DeclareKind(std::string kind, std::vector<std::string> extensions) {
@@ -240,9 +273,14 @@ std::shared_ptr<void> Assets::LoadErased(const void* type, std::string_view path
         }
     } else if (!DataErrorCollector::Current()) {
         // Under a collector (lint) the field that names the path reports it, with its place.
-        Log::Error(Str("No ", kind, " at resource path '", path, "' (looked for ",
-                       ListExtensions(Extensions(kind)), " under ",
-                       ResourcePath::Root().generic_string(), ")"));
+        // At play the place is the one that first named the path, when content named it.
+        std::string missing = Str(kind, " at resource path '", path, "' (looked for ",
+                                  ListExtensions(Extensions(kind)), " under ",
+                                  ResourcePath::Root().generic_string(), ")");
+        if (const AssetRegistry::Place* place = NamedPlace(registry, kind, path))
+            Log::Error(DataError{place->File, place->Pointer, "no " + missing}.Text());
+        else
+            Log::Error("No " + missing);
     }
     registry.Cache[std::move(key)] = result;
     return result;

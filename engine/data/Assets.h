@@ -126,6 +126,23 @@ public:
     static ReloadResult Reload(std::string_view path, std::vector<DataError>& errors);
     // The resource paths that the cache holds an asset of `kind` for (loaded, not null).
     static std::vector<std::string> CachedPaths(std::string_view kind);
+    // Every asset of type T the cache holds (loaded, not null) with its path, loading nothing:
+    // what a message looks through to say which file holds a record it was given.
+    template <typename T>
+    static std::vector<std::pair<std::string, std::shared_ptr<T>>> CachedOf() {
+        std::vector<std::pair<std::string, std::shared_ptr<T>>> out;
+        for (auto& [path, asset] : CachedOfErased(TypeKey<T>()))
+            out.emplace_back(std::move(path), std::static_pointer_cast<T>(std::move(asset)));
+        return out;
+    }
+
+    // Where content first named `path` as an asset of `kind` (the file as the author opens it
+    // and the JSON pointer of the field), kept as records are read, so that a path that names no
+    // file is reported, when it is loaded, at the place that asked for it. The first place is
+    // kept; ClearCache forgets them all.
+    static bool KnowsWhereNamed(std::string_view kind, std::string_view path);
+    static void NoteNamedAt(std::string_view kind, std::string_view path, std::string file,
+                            std::string pointer);
 
     // Adds a kind, or more extensions to a known kind, without a loader.
     static void DeclareKind(std::string kind, std::vector<std::string> extensions);
@@ -149,6 +166,8 @@ private:
                                std::vector<std::string> extensions, ErasedLoader load);
     static std::shared_ptr<void> LoadErased(const void* type, std::string_view path);
     static bool HasLoaderErased(const void* type);
+    static std::vector<std::pair<std::string, std::shared_ptr<void>>> CachedOfErased(
+        const void* type);
 };
 
 // A field that holds an asset, written in content as its resource path ("UI/Button_Start"). It

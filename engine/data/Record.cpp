@@ -174,6 +174,32 @@ std::string ClassInfo::FieldNames(std::string_view written) const {
     return ListNames(written, std::move(names));
 }
 
+namespace {
+
+// Where content named each path of a resource-path field, for the message of one that later
+// loads nothing.
+void NoteNamedPaths(std::string_view kind, const Json& value, ReadContext& context) {
+    if (context.File().empty()) return;
+    if (value.is_string()) {
+        const std::string& path = value.get_ref<const std::string&>();
+        if (!path.empty() && !Assets::KnowsWhereNamed(kind, path) &&
+            ResourcePath::Problem(path).empty())
+            Assets::NoteNamedAt(kind, path, context.File(), context.Pointer());
+    } else if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            PointerScope scope(context, i);
+            NoteNamedPaths(kind, value[i], context);
+        }
+    } else if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            PointerScope scope(context, it.key());
+            NoteNamedPaths(kind, it.value(), context);
+        }
+    }
+}
+
+}  // namespace
+
 void ClassInfo::ReadFields(void* self, const Json& object, ReadContext& context,
                            std::span<const std::string_view> reserved) const {
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -191,6 +217,8 @@ void ClassInfo::ReadFields(void* self, const Json& object, ReadContext& context,
             continue;
         }
         field->Ops->Read(self, it.value(), context);
+        if (const auto* marker = field->Attribute<ResourcePathMarker>())
+            NoteNamedPaths(marker->Kind, it.value(), context);
     }
 }
 
@@ -675,6 +703,9 @@ bool ReadAssetPath(const Json& value, std::string_view kind, std::string& out,
             context.Error(Str("resource path refused: ", problem));
             return false;
         }
+        // The place, for the message of a path that later loads nothing.
+        if (!context.File().empty() && !Assets::KnowsWhereNamed(kind, path))
+            Assets::NoteNamedAt(kind, path, context.File(), context.Pointer());
     }
     out = path;
     return true;

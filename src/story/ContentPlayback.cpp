@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
 #include "audio/AudioManager.h"
@@ -9,6 +10,7 @@
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
 #include "game/Transcript.h"
+#include "story/ContentPlace.h"
 #include "story/NovelsManager.h"
 #include "story/NovelsNodeData.h"
 #include "story/TextTyping.h"
@@ -55,6 +57,16 @@ std::string_view AskerOf(EContentType kind) {
             break;
     }
     return "NovelsNodeData";
+}
+
+// A name that the global configuration lacks, met as `content` plays (which plays on without
+// it): said as an error at the content's place, as lint says it, once per name and file.
+void ReportUnknownName(const IContent& content, std::string_view asker, std::string_view field,
+                       std::string_view name, std::string_view message) {
+    std::optional<ContentPlace> place = ContentPlace::Find(content);
+    if (!FirstTimeSaid(stage::Str(field, ":", name), place ? place->File : "")) return;
+    stage::Log::Error(place ? place->Say(field, message)
+                            : stage::Str(asker, " in no section or timeline file: ", message));
 }
 
 // Every content node of the program plays here, once this library is linked.
@@ -147,7 +159,7 @@ stage::Routine ContentPlayback::Play(std::shared_ptr<const IContent> content) {
                 co_await PlayBlack(std::move(black));
             break;
         case EContentType::Event:
-            co_await PlayEvent();
+            co_await PlayEvent(content);
             break;
         case EContentType::Audio:
             if (auto sound = std::dynamic_pointer_cast<const SEAudioContent>(content))
@@ -223,10 +235,17 @@ stage::Routine ContentPlayback::PlayDialogue(std::shared_ptr<const DialogueConte
         if (UINovelsPanel* panel = Panel()) panel->SetCharaClose(position);
 
     // The speaker's placement; copied, as the configuration may be reloaded while it shows.
+    // One the map lacks is said, and the line plays without a portrait.
     std::optional<ShowCharaSet> placement;
     if (const GlobalConfig* config = line->ShowStr.empty() ? nullptr : Config()) {
         auto found = config->CharaMap.find(line->ShowStr);
-        if (found != config->CharaMap.end()) placement = found->second;
+        if (found != config->CharaMap.end())
+            placement = found->second;
+        else
+            ReportUnknownName(*line, _asker, "ShowStr", line->ShowStr,
+                              stage::Str("no portrait placement \"", line->ShowStr,
+                                         "\" in GlobalConfig.CharaMap; the line plays without a "
+                                         "portrait"));
     }
 
     // A new speaker's side starts a new box of text.
@@ -236,7 +255,7 @@ stage::Routine ContentPlayback::PlayDialogue(std::shared_ptr<const DialogueConte
         ClearText();
     if (placement) {
         if (UINovelsPanel* panel = Panel())
-            co_await panel->SetCharaState(*placement, int(line->Expression), line->CharaName);
+            co_await panel->SetCharaState(*placement, int(line->Expression), line->CharaName, line);
     }
     if (line->IsNextLine && !_cache.empty()) _cache += '\n';
 
@@ -322,12 +341,20 @@ stage::Routine ContentPlayback::PlayBlack(std::shared_ptr<const BlackScreenConte
     if (NovelsManager* runner = Runner()) runner->IsAcceptConfirm = false;
 }
 
-stage::Routine ContentPlayback::PlayEvent() {
+stage::Routine ContentPlayback::PlayEvent(std::shared_ptr<const IContent> event) {
     // Held while it runs: a reload of the configuration must not free the running command.
     std::shared_ptr<INovelsSet> command;
     if (const GlobalConfig* config = Config()) {
         auto found = config->EventMap.find(_text);
-        if (found != config->EventMap.end()) command = found->second;
+        if (found != config->EventMap.end())
+            command = found->second;
+        else
+            ReportUnknownName(*event, _asker, "Str", _text,
+                              _text.empty() ? std::string("an event content names no story "
+                                                          "command; it is passed")
+                                            : stage::Str("no story command \"", _text,
+                                                         "\" in GlobalConfig.EventMap; the "
+                                                         "content is passed"));
     }
     if (!command) co_return;
     Transcript::Command(*command);

@@ -40,7 +40,7 @@ public:
 private:
     stage::Routine PlayDialogue(std::shared_ptr<const DialogueContent> line);
     stage::Routine PlayBlack(std::shared_ptr<const BlackScreenContent> black);
-    stage::Routine PlayEvent();
+    stage::Routine PlayEvent(std::shared_ptr<const IContent> event);
     stage::Routine PlaySound(std::shared_ptr<const SEAudioContent> sound);
     stage::Routine PlayPopup(std::shared_ptr<const PopupContent> popup);
 

@@ -10,6 +10,7 @@
 #include "engine/data/Lint.h"
 #include "engine/data/ResourcePath.h"
 #include "game/GlobalConfig.h"
+#include "story/ContentPlace.h"
 #include "story/MiniGameCommands.h"
 #include "story/NovelsCheck.h"
 #include "story/NovelsConfig.h"
@@ -22,12 +23,6 @@
 namespace Novels {
 
 namespace {
-
-std::string_view ExpressionName(EExpressionType expression) {
-    const stage::EnumEntry* entry =
-        stage::EnumInfoOf<EExpressionType>().Find(static_cast<int64_t>(expression));
-    return entry ? entry->Name : std::string_view("an expression of no name");
-}
 
 // The global configuration as this lint read it (maybe partly), or none.
 const GlobalConfig* LintedGlobalConfig(const stage::LintRun& run) {
@@ -73,14 +68,13 @@ void CheckSectionPaths(stage::LintRun& run) {
                         run.Error(*file, pointer, "an empty section path: the section is skipped");
                     continue;
                 }
-                if (!section->Type || !section->Type->IsA(sectionKey)) {
-                    run.Error(
-                        *file, pointer,
-                        stage::Str("\"", paths[j], "\" is ",
-                                   section->TypeName.empty() ? "no config asset"
-                                                             : "of class " + section->TypeName,
-                                   ", not a NovelsSectionData"));
-                } else if (!LoadsAsSection(paths[j])) {
+                // A file that names no class (malformed JSON, or no "$type") has said why.
+                if (!section->TypeName.empty() &&
+                    (!section->Type || !section->Type->IsA(sectionKey))) {
+                    run.Error(*file, pointer,
+                              stage::Str("\"", paths[j], "\" is of class ", section->TypeName,
+                                         ", not a NovelsSectionData"));
+                } else if (section->TypeName.empty() || !LoadsAsSection(paths[j])) {
                     run.Error(*file, pointer,
                               stage::Str("\"", paths[j],
                                          "\" does not load; its own errors are reported with its "
@@ -182,22 +176,9 @@ void CheckStoryEnd(stage::LintRun& run, const NovelsConfig& config,
               "player would be left on a still screen");
 }
 
-// The expressions a character has pictures for, in the order of its sprites, each once.
-std::string ExpressionsOf(const GlobalConfig::NovelsCharaData& chara) {
-    std::vector<EExpressionType> seen;
-    std::string names;
-    for (const auto& sprite : chara.Sprites) {
-        if (std::find(seen.begin(), seen.end(), sprite.Express) != seen.end()) continue;
-        seen.push_back(sprite.Express);
-        if (!names.empty()) names += ", ";
-        names += ExpressionName(sprite.Express);
-    }
-    return names;
-}
-
-// At play, a line whose speaker has no picture for its expression logs only the character and the
-// expression's number, and shows the character's first picture instead; lint names both and what
-// the author can choose from. A character with no picture at all is not this line's mistake.
+// At play, a line whose speaker has no picture for its expression shows the character's first
+// picture instead, with a message; lint names the character, the placement and what the author
+// can choose from. A character with no picture at all is not this line's mistake.
 void CheckPortraitExpression(const DialogueContent& line, stage::LintReport& report) {
     const GlobalConfig* config = LintedGlobalConfig(report.Run());
     if (!config || line.ShowStr.empty()) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -163,8 +164,10 @@ public:
 
     // Puts the placement `data` in its slot with `expression`, darkens the other side if it is
     // shown (a centre portrait closes both sides), picks the dialog background by side,
-    // refreshes every slot's sprite and waits 0.3 s.
-    stage::Routine SetCharaState(ShowCharaSet data, int expression, std::string charaName);
+    // refreshes every slot's sprite and waits 0.3 s. `line`, the content that asks for it (none
+    // from code), is named where the character has no picture for the expression.
+    stage::Routine SetCharaState(ShowCharaSet data, int expression, std::string charaName,
+                                 std::shared_ptr<const Novels::IContent> line = nullptr);
     // Frees one slot (Left, Right or Center) and closes its portrait; its name plate stays.
     void SetCharaClose(EPosType posType);
     // Image, size, mirroring and name plate of every occupied slot, from the records.
@@ -240,6 +243,9 @@ private:
     // The two ways of fast-forward: the button (or --fast-forward), and Ctrl held.
     bool _fastForwardOn = false;
     bool _fastForwardHeld = false;
+
+    // The line that put each slot's portrait, for the message of a missing expression.
+    std::map<EPosType, std::shared_ptr<const Novels::IContent>> _slotLines;
 
     static inline stage::Ref<UINovelsPanel> _instance;
 };

@@ -1,9 +1,11 @@
 // The portrait half of the story panel: the three slots, their records and their sprites.
+#include <optional>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "foundation/RequireInstance.h"
 #include "game/GlobalConfig.h"
+#include "story/ContentPlace.h"
 #include "story_ui/UINovelsPanel.h"
 
 using stage::Routine;
@@ -20,14 +22,37 @@ const CharaData* FindChara(const std::string& key) {
     return nullptr;
 }
 
+// What the message before it says by number, said in words once per character, expression and
+// file: the expression by name, the ones the character has, and the place of the line that asks
+// for it when a section or a timeline holds it.
+void ReportNoPicture(const CharaData& chara, int expression, const Novels::IContent* line) {
+    std::optional<Novels::ContentPlace> place =
+        line ? Novels::ContentPlace::Find(*line) : std::nullopt;
+    if (!Novels::FirstTimeSaid(stage::Str("no picture:", chara.Key, ":", expression),
+                               place ? place->File : ""))
+        return;
+    const std::string message =
+        stage::Str("the character \"", chara.Key, "\" has no picture for the expression ",
+                   Novels::ExpressionName(Novels::EExpressionType(expression)), "; it has ",
+                   Novels::ExpressionsOf(chara), "; its first picture is shown");
+    if (place)
+        stage::Log::Error(place->Say("Expression", message));
+    else if (line)
+        stage::Log::Error(stage::Str("A line in no section or timeline file: ", message));
+    else
+        stage::Log::Error(stage::Str("A portrait set from code: ", message));
+}
+
 }  // namespace
 
-Routine UINovelsPanel::SetCharaState(ShowCharaSet data, int expression, std::string charaName) {
+Routine UINovelsPanel::SetCharaState(ShowCharaSet data, int expression, std::string charaName,
+                                     std::shared_ptr<const Novels::IContent> line) {
     LastShowPos = data.PosType;
     const CharaData* chara = FindChara(data.CharaKey);
 
     // The slot's record (None has none).
     if (auto slot = CurrentShowDict.find(data.PosType); slot != CurrentShowDict.end()) {
+        _slotLines[data.PosType] = std::move(line);
         CharaShowData& record = slot->second;
         record.CharaKey = data.CharaKey;
         record.State = data.State;
@@ -140,6 +165,7 @@ void UINovelsPanel::FreshSprite() {
             }
         if (!entry) {
             stage::Log::Error(record.CharaKey + "找不到表情：" + std::to_string(record.Expression));
+            ReportNoPicture(*chara, record.Expression, _slotLines[pos].get());
             entry = &chara->Sprites.front();
         }
         if (!image) continue;

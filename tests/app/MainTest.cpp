@@ -38,16 +38,19 @@ protected:
     }
 
     // A copy of the game's content in the test's folder, with `from` replaced by `to` in `file`
-    // (found once); returns its root.
-    std::filesystem::path ContentWith(const char* file, std::string_view from,
-                                      std::string_view to) {
+    // (where it is first found, or everywhere); returns its root.
+    std::filesystem::path ContentWith(const char* file, std::string_view from, std::string_view to,
+                                      bool everywhere = false) {
         const std::filesystem::path root = folder / "content";
         std::filesystem::remove_all(root);
         std::filesystem::copy(NOVELS_CONTENT, root, std::filesystem::copy_options::recursive);
         std::string text = ReadFile(root / file);
-        const size_t at = text.find(from);
+        size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << file << " no longer holds " << from;
-        if (at != std::string::npos) text.replace(at, from.size(), to);
+        while (at != std::string::npos) {
+            text.replace(at, from.size(), to);
+            at = everywhere ? text.find(from, at + to.size()) : std::string::npos;
+        }
         std::ofstream(root / file, std::ios::binary | std::ios::trunc) << text;
         return root;
     }
@@ -237,6 +240,124 @@ TEST_F(MainTest, AStrictRunFailsWhenItLoggedAnErrorAndSaysEachOnce) {
         const size_t first = listed.find(c.reported);
         EXPECT_NE(first, std::string::npos) << label;
         EXPECT_EQ(listed.find(c.reported, first + 1), std::string::npos) << label;
+    }
+}
+
+// The JSON pointer of the first object in `file` whose `field` is `value`, in document order;
+// empty when none is.
+std::string PointerOf(const std::filesystem::path& file, const char* field, const char* value) {
+    std::ifstream in(file);
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(in, nullptr, false);
+    std::string found;
+    const auto search = [&](const auto& self, const nlohmann::ordered_json& node,
+                            const std::string& at) -> bool {
+        if (node.is_object()) {
+            if (auto it = node.find(field); it != node.end() && *it == value) {
+                found = at;
+                return true;
+            }
+            for (const auto& [key, child] : node.items())
+                if (self(self, child, at + "/" + key)) return true;
+        } else if (node.is_array()) {
+            for (size_t i = 0; i < node.size(); ++i)
+                if (self(self, node[i], at + "/" + std::to_string(i))) return true;
+        }
+        return false;
+    };
+    search(search, document, "");
+    return found;
+}
+
+// An author's mistake that the game plays past (a line without its portrait, an event not run, a
+// picture not shown, a section skipped) fails a strict run, and the run names it once, in the
+// file and at the field that hold it, as lint does. Each run starts at the section it breaks.
+TEST_F(MainTest, AStrictRunNamesEachMistakeItPlaysPastAtItsFileAndField) {
+    struct Case {
+        const char* file;  // changed in a copy of the game's content
+        const char* from;
+        const char* to;
+        bool everywhere;
+        // Where it is said: the first object of `file` whose `field` is `value`, or the run as
+        // a whole (no field).
+        const char* field;
+        const char* value;
+        const char* says;              // "{root}": the copy's folder
+        const char* before = nullptr;  // a line said just before it, as it stands
+        const char* section = "1";     // of chapter 1, where the run starts
+    };
+    const Case cases[] = {
+        {"Story/Ch1/Keeper.json", R"("ShowStr": "Tomo_Center", "Expression": "Angry")",
+         R"("ShowStr": "Ada_Left", "Expression": "Angry")", false, "ShowStr", "Ada_Left",
+         "no portrait placement \"Ada_Left\" in GlobalConfig.CharaMap; the line plays without a "
+         "portrait"},
+        // Every line of Tomo's in the middle: said once, at the first.
+        {"Story/Ch1/Keeper.json", R"("ShowStr": "Tomo_Center")", R"("ShowStr": "Tomo_Centre")",
+         true, "ShowStr", "Tomo_Centre",
+         "no portrait placement \"Tomo_Centre\" in GlobalConfig.CharaMap; the line plays without "
+         "a portrait"},
+        {"Story/Ch1/Keeper.json", R"("Str": "Knock"})", R"("Str": "Knok"})", false, "Str", "Knok",
+         "no story command \"Knok\" in GlobalConfig.EventMap; the content is passed"},
+        {"Story/Ch1/Keeper.json", R"("ShowStr": "Kai_Right", "Expression": "Happy")",
+         R"("ShowStr": "Kai_Right", "Expression": "Shy")", false, "Expression", "Shy",
+         "the character \"Kai\" has no picture for the expression Shy; it has Normal, Happy, Sad, "
+         "Angry, surprised; its first picture is shown",
+         "Kai找不到表情：6"},
+        {"EventScene/Scene_KeeperDoor.json", R"("Backdrops/KeeperDoor")", R"("Backdrops/KeepDoor")",
+         false, "Sprite", "Backdrops/KeepDoor",
+         "no sprite at resource path 'Backdrops/KeepDoor' (looked for .png, .svg under {root})"},
+        // A sound, named by a resource path (a string) rather than an asset field.
+        {"Config/GlobalConfig.json", R"("AudioClip": "Sound/Door", "AudioRes": "Sound/Door")",
+         R"("AudioClip": "Sound/Dor", "AudioRes": "Sound/Dor")", false, "AudioClip", "Sound/Dor",
+         "no clip at resource path 'Sound/Dor' (looked for .ogg, .wav under {root})"},
+        // A timeline's dialogue clip plays copies of its lines: the line like it is named.
+        {"Timeline/Lamp.json", R"("ShowStr": "Kai_Right", "Expression": "Happy")",
+         R"("ShowStr": "Kai_Rite", "Expression": "Happy")", false, "ShowStr", "Kai_Rite",
+         "no portrait placement \"Kai_Rite\" in GlobalConfig.CharaMap; the line plays without a "
+         "portrait",
+         nullptr, "5"},
+        {"Story/Ch1/Keeper.json", R"("EventNodes": [)", R"("EventNodes": [ ,)", false, nullptr,
+         nullptr,
+         "Story chapter 1, section 1: \"Story/Ch1/Keeper\" does not load as a "
+         "NovelsSectionData; the section is skipped"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path root = ContentWith(c.file, c.from, c.to, c.everywhere);
+        std::string says = c.says;
+        if (size_t at = says.find("{root}"); at != std::string::npos)
+            says.replace(at, 6, root.generic_string());
+        const std::string mistake = says + "\n";  // at any place
+        if (c.field) {
+            const std::string pointer = PointerOf(root / c.file, c.field, c.value);
+            ASSERT_FALSE(pointer.empty()) << c.file << " holds no " << c.field << " " << c.value;
+            says =
+                (root / c.file).generic_string() + " at " + pointer + "/" + c.field + ": " + says;
+        }
+        std::filesystem::remove(folder / "strict.db");
+        Outcome run =
+            RunNovels({"--headless", "--strict", "--start", "1", c.section, "--size", "320x180",
+                       "--fixed-dt", "0.02", "--max-frames", "1500", "--content", root.string(),
+                       "--save", (folder / "strict.db").string()},
+                      {"TMPDIR=" + folder.Path().string()}, folder / "errors.txt");
+        const std::string label = std::string(c.file) + ": " + c.to + "\n" + run.Errors;
+        EXPECT_EQ(run.Status, 1) << label;
+        const size_t report = run.Errors.find("novels: --strict: the run logged ");
+        ASSERT_NE(report, std::string::npos) << label;
+        const std::string listed = run.Errors.substr(report);
+        EXPECT_NE(listed.find("  1x [error] " + says + "\n"), std::string::npos) << label;
+        // Once in the log, and once in the list, though the mistake plays again (at another
+        // place in the same file, which is not said).
+        const std::string line = "[error] " + says + "\n";
+        size_t count = 0;
+        for (size_t at = run.Errors.find(mistake); at != std::string::npos;
+             at = run.Errors.find(mistake, at + 1))
+            ++count;
+        EXPECT_EQ(count, 2u) << label;
+        // After the line it explains, which stays as it was.
+        if (c.before) {
+            EXPECT_LT(run.Errors.find(std::string("[error] ") + c.before + "\n"),
+                      run.Errors.find(line))
+                << label;
+        }
     }
 }
 

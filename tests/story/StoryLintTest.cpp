@@ -121,6 +121,15 @@ TEST_F(StoryLintTest, AMistakeInACopyOfTheGamesContentIsReportedWhereItIs) {
          {"Story/Ch1/Keeper.json at /EventNodes/4/Contents/1/Expression: the character "
           "\"Tomo\" (placement \"Tomo_Center\") has no picture for the expression Angry; it "
           "has Normal, Happy, Sad, surprised"}},
+        // A section that is not JSON: its own error, and at the configuration only that it
+        // does not load.
+        {"Story/Ch1/Keeper.json",
+         "{\n  \"$type\": \"NovelsSectionData\"",
+         "{,\n  \"$type\": \"NovelsSectionData\"",
+         {"Story/Ch1/Keeper.json: malformed JSON: parse error at line 1, column 2: syntax error "
+          "while parsing object key - unexpected ','; expected string literal",
+          "Config/NovelsConfig.json at /Chapters/1/SectionNodes/1: \"Story/Ch1/Keeper\" does "
+          "not load; its own errors are reported with its file"}},
     };
 
     const auto lintCopy = [&](const Case* change) {

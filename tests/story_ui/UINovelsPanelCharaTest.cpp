@@ -227,9 +227,13 @@ TEST_F(UINovelsPanelCharaTest, TheExpressionPicksTheSpriteAndItsSizeElseTheFirst
     EXPECT_EQ(Image(EPosType::Right).GetRectTransform()->Size(), (stage::Vec2{570, 800}));
     EXPECT_TRUE(log.Errors().empty());
 
+    // The message the authors know, then the same in words: from code, no line is named.
     Set(Placement("Mira", EPosType::Left), EExpressionType::Shy);
-    ASSERT_EQ(log.Errors().size(), 1u);
+    ASSERT_EQ(log.Errors().size(), 2u);
     EXPECT_EQ(log.Errors()[0], "Mira找不到表情：6");
+    EXPECT_EQ(log.Errors()[1],
+              "A portrait set from code: the character \"Mira\" has no picture for the "
+              "expression Shy; it has Normal, Happy; its first picture is shown");
     EXPECT_EQ(SpriteOf(EPosType::Left), "Chara/Mira/Mira_Normal");
     EXPECT_EQ(Image(EPosType::Left).GetRectTransform()->Size(), (stage::Vec2{500, 800}));
     EXPECT_TRUE(Image(EPosType::Left).Enabled());
