@@ -220,7 +220,13 @@ TEST_F(MainTest, AStrictRunFailsWhenItLoggedAnErrorAndSaysEachOnce) {
          "1x [error] Story chapter 1, section 1: \"Story/Ch1/Keepr\""},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"--headless", "--max-frames", "100000", "--save",
+        // A small window: these runs play the whole story, and drawing is most of their time.
+        std::vector<std::string> args = {"--headless",
+                                         "--max-frames",
+                                         "100000",
+                                         "--size",
+                                         "320x180",
+                                         "--save",
                                          (folder / "strict.db").string()};
         if (c.file)
             args.insert(args.end(), {"--content", ContentWith(c.file, c.from, c.to).string()});
@@ -310,9 +316,9 @@ TEST_F(MainTest, AStrictRunNamesEachMistakeItPlaysPastAtItsFileAndField) {
          R"("AudioClip": "Sound/Dor", "AudioRes": "Sound/Dor")", false, "AudioClip", "Sound/Dor",
          "no clip at resource path 'Sound/Dor' (looked for .ogg, .wav under {root})"},
         // A timeline's dialogue clip plays copies of its lines: the line like it is named.
-        {"Timeline/Lamp.json", R"("ShowStr": "Kai_Right", "Expression": "Happy")",
-         R"("ShowStr": "Kai_Rite", "Expression": "Happy")", false, "ShowStr", "Kai_Rite",
-         "no portrait placement \"Kai_Rite\" in GlobalConfig.CharaMap; the line plays without a "
+        {"Timeline/Lamp.json", R"("ShowStr": "Tomo_Right", "Expression": "surprised")",
+         R"("ShowStr": "Tomo_Rite", "Expression": "surprised")", false, "ShowStr", "Tomo_Rite",
+         "no portrait placement \"Tomo_Rite\" in GlobalConfig.CharaMap; the line plays without a "
          "portrait",
          nullptr, "5"},
         {"Story/Ch1/Keeper.json", R"("EventNodes": [)", R"("EventNodes": [ ,)", false, nullptr,
