@@ -316,6 +316,12 @@ TEST_F(CharacterControlTest, TheConfirmButtonLightsWhileADoorOrAConfireItemIsInR
     stage::Image& halo = scene->CreateObject("Lit").AddBehaviour<stage::Image>();
     UIConfirmReach& reach = button.AddBehaviour<UIConfirmReach>();
     reach.Image_Lit = &halo;
+    reach.Sprite_Glint = stage::AssetRef<stage::Sprite>("Sprites/Item/Note");
+    // Which item the glint shows over (its parent), or "" when none shows.
+    auto glintOver = [&]() -> std::string {
+        stage::SceneObject* glint = reach.ShownGlint();
+        return glint ? glint->Parent()->Name() : "";
+    };
     auto expectLit = [&](bool lit) {
         EXPECT_EQ(reach.IsLit(), lit);
         EXPECT_EQ(Character().ActionInReach() != nullptr, lit);
@@ -328,21 +334,33 @@ TEST_F(CharacterControlTest, TheConfirmButtonLightsWhileADoorOrAConfireItemIsInR
         float x;
         EState state;
         bool lit;
+        const char* glint;  // the item the glint is over; "" for none (doors have none)
     };
     const Case cases[] = {
-        {"between things", 0, EState::Move, false},
-        {"at the letter (Confire)", 3, EState::Move, true},
-        {"at the photo (Confire)", -7, EState::Move, true},
-        {"at the door", 7, EState::Move, true},
-        {"at the letter, stopped", 3, EState::Stop, false},
-        {"at the door, stopped", 7, EState::Stop, false},
+        {"between things", 0, EState::Move, false, ""},
+        {"at the letter (Confire)", 3, EState::Move, true, "Item_Letter"},
+        {"at the photo (Confire)", -7, EState::Move, true, "Item_Photo"},
+        {"at the door", 7, EState::Move, true, ""},
+        {"at the letter, stopped", 3, EState::Stop, false, ""},
+        {"at the door, stopped", 7, EState::Stop, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         Character().State = c.state;
         PlaceAt(c.x);
         expectLit(c.lit);
+        EXPECT_EQ(glintOver(), c.glint);
     }
+    // At the upper right corner of the letter's picture.
+    Character().State = EState::Move;
+    PlaceAt(3);
+    ASSERT_NE(reach.ShownGlint(), nullptr);
+    const stage::Rect letter =
+        Find("Rooms/LiveRoom/Item_Letter").Get<stage::SpriteDisplay>()->WorldBounds();
+    const stage::Vec3 at = reach.ShownGlint()->GetTransform().Position();
+    EXPECT_GT(at.x, letter.Center().x) << "at its right";
+    EXPECT_LE(at.x, letter.Max().x);
+    EXPECT_GT(at.y, letter.Max().y);
     EXPECT_TRUE(ProbeCommand::Log.empty()) << "standing at things acts on none of them";
 
     // Lit, the halo pulses; the button itself stays bright.
@@ -361,9 +379,20 @@ TEST_F(CharacterControlTest, TheConfirmButtonLightsWhileADoorOrAConfireItemIsInR
     Frames(2);
     ASSERT_EQ(ProbeCommand::Log.size(), 1u);
     expectLit(false);
+    EXPECT_EQ(glintOver(), "");
     Seconds(0.5);
     ASSERT_EQ(ProbeCommand::Log.size(), 2u);
     expectLit(false);
+    EXPECT_EQ(glintOver(), "");
+
+    // Hiding the button (the panel does so while a section or a line shows) takes the glint.
+    PlaceAt(-7);
+    ASSERT_EQ(glintOver(), "Item_Photo");
+    button.SetActive(false);
+    EXPECT_EQ(glintOver(), "");
+    button.SetActive(true);
+    Frames(1);
+    EXPECT_EQ(glintOver(), "Item_Photo");
 
     // An Auto item acts on contact: never a reason to press.
     PlaceAt(-5);
