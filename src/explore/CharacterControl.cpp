@@ -70,6 +70,7 @@ void CharacterControl::OnDisable() {
     });
     if (NovelsManager* host = _host.get()) host->StopRoutine(Cor);
     _host = nullptr;
+    _acting = false;
 }
 
 void CharacterControl::Update() {
@@ -81,6 +82,18 @@ void CharacterControl::Update() {
     if (!target) return;
     stage::Vec3 position = follow->GetTransform().Position();
     if (target->GetTransform().Position() != position) target->GetTransform().SetPosition(position);
+}
+
+ISceneObject* CharacterControl::ActionInReach() const {
+    if (State == EState::Stop || _acting || _touchSceneObjects.empty()) return nullptr;
+    ISceneObject* first = _touchSceneObjects.front().Target.get();
+    if (!first) return nullptr;
+    if (first->GetType() == ESceneObjectType::Item) {
+        auto* item = dynamic_cast<SceneItem*>(first);
+        return item && item->TiggerType == ESceneTriggerType::Confire ? first : nullptr;
+    }
+    if (first->GetType() == ESceneObjectType::Link && dynamic_cast<SceneLink*>(first)) return first;
+    return nullptr;
 }
 
 void CharacterControl::PlayIdle() {
@@ -142,13 +155,17 @@ Routine CharacterControl::Run() {
                 auto* item = dynamic_cast<SceneItem*>(touched);
                 if (item &&
                     (item->TiggerType == ESceneTriggerType::Auto || State == EState::Confire)) {
+                    _acting = true;
                     co_await UseItem(item);
                     if (!self) co_return;
+                    _acting = false;
                 }
             } else if (touched->GetType() == ESceneObjectType::Link && State == EState::Confire) {
                 if (auto* door = dynamic_cast<SceneLink*>(touched)) {
+                    _acting = true;
                     co_await PassDoor(door);
                     if (!self) co_return;
+                    _acting = false;
                 }
             }
             // The section's own commands may have changed State; only Confire is taken back.

@@ -83,6 +83,11 @@ public:
     };
     // The doors and items in contact, items first, earliest contact first among equals.
     const std::vector<TouchedObject>& TouchSceneObjects() const { return _touchSceneObjects; }
+    // What a confirmation would act on now: the first object touched, when it is a door or an
+    // item that waits for a confirmation. None while nothing is touched, while the first is an
+    // Auto item (it acts by itself), while the character is stopped and while an item's section
+    // or a door passage runs.
+    ISceneObject* ActionInReach() const;
 
     STAGE_RECORD(CharacterControl) {
         STAGE_ABOUT("the character the player walks through the rooms of a story scene");
@@ -125,6 +130,8 @@ private:
     // The runner that hosts Cor.
     stage::Ref<NovelsManager> _host;
     stage::Key _space;
+    // An item's section or a door passage runs in the exploration routine.
+    bool _acting = false;
 
     static inline std::vector<stage::Ref<CharacterControl>> _currentActiveControl;
 };

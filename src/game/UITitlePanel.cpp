@@ -1,5 +1,9 @@
 #include "game/UITitlePanel.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/core/SceneObject.h"
 #include "foundation/RequireInstance.h"
 #include "game/GameManager.h"
@@ -22,12 +26,21 @@ void Bind(const stage::Ref<stage::Button>& button, void (GameManager::*call)()) 
 
 }  // namespace
 
+bool UITitlePanel::HasProgressToLose(SaveManager& save) {
+    if (!save.IsHasSave()) return false;
+    std::optional<std::string> text = save.Store().Get(SaveManager::SaveKey);
+    if (!text) return false;
+    std::vector<std::string> problems;
+    std::optional<SaveConfig> record = SaveConfig::FromJson(*text, SaveConfig{}, problems);
+    return record && (record->ChapterIndex != 0 || record->SectionIndex != 0);
+}
+
 void UITitlePanel::OnStart() {
     GameManager* game = RequireInstance<GameManager>("UITitlePanel");
     if (!game) return;
     UIConfirmDialog* confirm = UIConfirmDialog::Instance();
     SaveManager* save = SaveManager::Instance();
-    if (!game->IsTitle() || !confirm || !save || !save->IsHasSave()) {
+    if (!game->IsTitle() || !confirm || !save || !HasProgressToLose(*save)) {
         game->StartGame();
         return;
     }

@@ -8,12 +8,16 @@
 #include "engine/ui/GroupAlpha.h"
 #include "foundation/MonoSingleton.h"
 
+class SaveManager;
+
 // The title screen ("Prefabs/UI/Novels/UITitlePanel"): Start, Continue and quit, and the group
 // alpha the LeaveTitle command fades out. When created it becomes the instance and binds its
 // buttons to the game manager, replacing whatever code bound before.
 //
 // Start over a saved game asks first (StartQuestion, through the UI's UIConfirmDialog); on yes,
-// or with no save, it is GameManager::StartGame. Outside the title (a second tap while the title
+// or with no progress saved, it is GameManager::StartGame. A stored record at chapter 0,
+// section 0 (what a setting changed on a first run writes) holds no progress, and is not asked
+// about. Outside the title (a second tap while the title
 // fades out) it only raises the start request, as StartGame always does.
 class UITitlePanel : public MonoSingleton<UITitlePanel> {
     STAGE_BEHAVIOUR(UITitlePanel, MonoSingleton<UITitlePanel>)
@@ -36,6 +40,9 @@ public:
 
     // What the Start button does.
     static void OnStart();
+    // Whether the stored record holds a place in the story that Start would replace: a chapter
+    // or a section other than 0.
+    static bool HasProgressToLose(SaveManager& save);
 
     STAGE_RECORD(UITitlePanel) {
         STAGE_ABOUT("the title screen: Start, Continue and quit");

@@ -31,11 +31,11 @@ bool UIConfirmDialog::IsOpen() const {
     return Content && Content->ActiveInHierarchy();
 }
 
-void UIConfirmDialog::Ask(std::string_view question, std::function<void()> yes) {
+void UIConfirmDialog::Ask(std::string_view question, std::function<void()> yes, bool focusYes) {
     if (IsOpen()) Answer(false);
     _question = std::string(question);
     _yes = std::move(yes);
-    _focusYes = true;
+    _focusYes = focusYes;
     if (Text_Question) Text_Question->SetText(_question);
     ShowFocus();
     if (Content) Content->SetActive(true);

@@ -15,8 +15,10 @@
 // quitting): the question, Yes and No, over a dim that takes every tap, so nothing beneath it
 // is touched while it is up. Yes runs what was asked for; No, a tap outside the card and the
 // Escape key leave everything as it was. The keys reach it through whoever holds the keyboard
-// (the in-story menu): Enter and Space press the answer that has the focus (Yes when asked),
-// the arrow keys and Tab move the focus.
+// (the in-story menu): Enter and Space press the answer that has the focus, the arrow keys and
+// Tab move the focus. A question opens with No focused unless the asker says otherwise: every
+// question here comes before a loss, and Space and Enter also confirm the story's lines, so one
+// press out of habit must not wipe a save.
 //
 // It lives in the in-story menu's template ("Prefabs/UI/Menu/UIStoryMenu"), which the UI root
 // holds, so it is there on the title as in the story. A UI without one asks nothing: callers
@@ -39,8 +41,8 @@ public:
 
     // Asks `question`. `yes` runs after the dialog has closed, when the player agrees; nothing
     // runs otherwise. A question asked while another is up replaces it (the first is answered
-    // no).
-    void Ask(std::string_view question, std::function<void()> yes);
+    // no). The keyboard's focus starts on Yes only with `focusYes`.
+    void Ask(std::string_view question, std::function<void()> yes, bool focusYes = false);
     bool IsOpen() const;
     const std::string& Question() const { return _question; }
 
@@ -70,5 +72,5 @@ private:
 
     std::string _question;
     std::function<void()> _yes;
-    bool _focusYes = true;
+    bool _focusYes = false;
 };

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
 #include "explore/PlaySpriteAnimation.h"
+#include "explore/UIConfirmReach.h"
 #include "story_ui/UIImageSwitch.h"
 #include "tests/explore/ExploreWorld.h"
 
@@ -301,6 +304,100 @@ TEST_F(CharacterControlTest, ARoomOutsideTheSceneMapLeavesTheCharacterInTheRoomI
     walker->GetTransform().SetPosition({-2, 0, 0});
     Frames(1);
     EXPECT_EQ(Find("Rooms/LiveRoom/FollowObj").GetTransform().Position().x, -2);
+}
+
+// The confirm button lights exactly where a confirmation would act: at a door or at an item that
+// waits for one, not at nothing, not at an Auto item (it acts by itself), not while the
+// character is stopped or busy with an item's section, and not at an item once it is used.
+TEST_F(CharacterControlTest, TheConfirmButtonLightsWhileADoorOrAConfireItemIsInReach) {
+    Load();
+    stage::SceneObject& button = scene->CreateObject("Button_Confire");
+    stage::Image& face = button.AddBehaviour<stage::Image>();
+    stage::Image& halo = scene->CreateObject("Lit").AddBehaviour<stage::Image>();
+    UIConfirmReach& reach = button.AddBehaviour<UIConfirmReach>();
+    reach.Image_Lit = &halo;
+    reach.Sprite_Glint = stage::AssetRef<stage::Sprite>("Sprites/Item/Note");
+    // Which item the glint shows over (its parent), or "" when none shows.
+    auto glintOver = [&]() -> std::string {
+        stage::SceneObject* glint = reach.ShownGlint();
+        return glint ? glint->Parent()->Name() : "";
+    };
+    auto expectLit = [&](bool lit) {
+        EXPECT_EQ(reach.IsLit(), lit);
+        EXPECT_EQ(Character().ActionInReach() != nullptr, lit);
+        EXPECT_FLOAT_EQ(face.Alpha(), lit ? 1.0f : reach.DimAlpha);
+        EXPECT_EQ(halo.Object().ActiveSelf(), lit);
+    };
+
+    struct Case {
+        const char* where;
+        float x;
+        EState state;
+        bool lit;
+        const char* glint;  // the item the glint is over; "" for none (doors have none)
+    };
+    const Case cases[] = {
+        {"between things", 0, EState::Move, false, ""},
+        {"at the letter (Confire)", 3, EState::Move, true, "Item_Letter"},
+        {"at the photo (Confire)", -7, EState::Move, true, "Item_Photo"},
+        {"at the door", 7, EState::Move, true, ""},
+        {"at the letter, stopped", 3, EState::Stop, false, ""},
+        {"at the door, stopped", 7, EState::Stop, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Character().State = c.state;
+        PlaceAt(c.x);
+        expectLit(c.lit);
+        EXPECT_EQ(glintOver(), c.glint);
+    }
+    // At the upper right corner of the letter's picture.
+    Character().State = EState::Move;
+    PlaceAt(3);
+    ASSERT_NE(reach.ShownGlint(), nullptr);
+    const stage::Rect letter =
+        Find("Rooms/LiveRoom/Item_Letter").Get<stage::SpriteDisplay>()->WorldBounds();
+    const stage::Vec3 at = reach.ShownGlint()->GetTransform().Position();
+    EXPECT_GT(at.x, letter.Center().x) << "at its right";
+    EXPECT_LE(at.x, letter.Max().x);
+    EXPECT_GT(at.y, letter.Max().y);
+    EXPECT_TRUE(ProbeCommand::Log.empty()) << "standing at things acts on none of them";
+
+    // Lit, the halo pulses; the button itself stays bright.
+    Character().State = EState::Move;
+    PlaceAt(3);
+    float lowest = 1;
+    for (int frame = 0; frame < FramesOf(1.5); ++frame) {
+        Frames(1);
+        lowest = std::min(lowest, halo.Alpha());
+        EXPECT_FLOAT_EQ(face.Alpha(), 1);
+    }
+    EXPECT_LT(lowest, 0.7f) << "the halo pulses";
+
+    // While the letter's section runs the button is dim, and after it the used letter is gone.
+    Character().OnConfire();
+    Frames(2);
+    ASSERT_EQ(ProbeCommand::Log.size(), 1u);
+    expectLit(false);
+    EXPECT_EQ(glintOver(), "");
+    Seconds(0.5);
+    ASSERT_EQ(ProbeCommand::Log.size(), 2u);
+    expectLit(false);
+    EXPECT_EQ(glintOver(), "");
+
+    // Hiding the button (the panel does so while a section or a line shows) takes the glint.
+    PlaceAt(-7);
+    ASSERT_EQ(glintOver(), "Item_Photo");
+    button.SetActive(false);
+    EXPECT_EQ(glintOver(), "");
+    button.SetActive(true);
+    Frames(1);
+    EXPECT_EQ(glintOver(), "Item_Photo");
+
+    // An Auto item acts on contact: never a reason to press.
+    PlaceAt(-5);
+    ASSERT_EQ(ProbeCommand::Log.back(), "draft started");
+    expectLit(false);
 }
 
 }  // namespace

@@ -332,11 +332,35 @@ TEST_F(StoryMenuTest, BackToTitleAsksFirstAndKeepsTheSaveAndTheSettings) {
     EXPECT_TRUE(Problems().empty()) << log.All();
 }
 
-// Start replaces a saved game only when the player says so; with nothing saved it asks nothing.
-TEST_F(StoryMenuTest, StartOverASaveAsksFirstAndWithoutOneStartsAtOnce) {
-    for (const bool saved : {false, true}) {
-        SCOPED_TRACE(saved ? "over a save" : "with no save");
-        if (saved) StoreCheckpoint();
+// Start replaces a saved game only when the player says so; with no progress saved (no record,
+// or the record a setting changed on a first run wrote, at chapter 0, section 0) it asks nothing.
+// The question opens on No, so the key that confirms lines keeps the save; Tab reaches Yes.
+TEST_F(StoryMenuTest, StartOverProgressAsksFirstAndOtherwiseStartsAtOnce) {
+    struct Case {
+        const char* what;
+        const char* stored;  // the record under "Save", or none
+        bool asks;
+    };
+    const Case cases[] = {
+        {"with no save", nullptr, false},
+        {"over a settings change on a first run",
+         R"({"ChapterIndex":0,"SectionIndex":0,"BgmVolume":60,"CharSpeed":20,)"
+         R"("ForceTextWait":500,"IsSkip":true})",
+         false},
+        {"over a section of the prologue",
+         R"({"ChapterIndex":0,"SectionIndex":1,"BgmVolume":100,"CharSpeed":20,)"
+         R"("ForceTextWait":500,"IsSkip":false})",
+         true},
+        {"over a checkpoint",
+         R"({"ChapterIndex":1,"SectionIndex":1,"BgmVolume":100,"CharSpeed":20,)"
+         R"("ForceTextWait":500,"IsSkip":false})",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stored) {
+            ASSERT_TRUE(Store()->Set(SaveManager::SaveKey, c.stored));
+        }
         Player player;
         ASSERT_NE(player.game, nullptr);
         GameManager* game = player.game->Game();
@@ -344,7 +368,7 @@ TEST_F(StoryMenuTest, StartOverASaveAsksFirstAndWithoutOneStartsAtOnce) {
         player.RunFor(0.3);
         UIConfirmDialog& confirm = *player.Menu().Confirm.get();
         player.Tap(UITitlePanel::Instance()->Button_Start.get()->Object());
-        if (saved) {
+        if (c.asks) {
             ASSERT_TRUE(confirm.IsOpen());
             EXPECT_EQ(confirm.Question(), UITitlePanel::StartQuestion);
             // A tap outside the card is No: the title stays, nothing is asked to start.
@@ -353,18 +377,110 @@ TEST_F(StoryMenuTest, StartOverASaveAsksFirstAndWithoutOneStartsAtOnce) {
             EXPECT_FALSE(confirm.IsOpen());
             EXPECT_TRUE(game->IsTitle());
             EXPECT_EQ(player.Count("title left"), 0u);
+            // Enter at once, as a player confirming lines would: No, and the save stays.
             player.Tap(UITitlePanel::Instance()->Button_Start.get()->Object());
             ASSERT_TRUE(confirm.IsOpen());
+            EXPECT_FALSE(confirm.FocusIsYes());
+            player.Key("Return");
+            player.RunFor(0.5);
+            EXPECT_FALSE(confirm.IsOpen());
+            EXPECT_TRUE(game->IsTitle());
+            EXPECT_EQ(Stored(SaveManager::SaveKey), std::optional<std::string>(c.stored));
+            player.Tap(UITitlePanel::Instance()->Button_Start.get()->Object());
+            player.Key("Tab");
             player.Key("Return");
         }
         EXPECT_FALSE(confirm.IsOpen());
-        EXPECT_EQ(player.Count("confirm asked"), saved ? 2u : 0u);
+        EXPECT_EQ(player.Count("confirm asked"), c.asks ? 3u : 0u);
         EXPECT_EQ(player.Count("title left"), 1u);
         ASSERT_TRUE(player.RunUntil([&] { return !player.lines.empty(); }));
         EXPECT_EQ(SaveManager::Instance()->Cfg->ChapterIndex, 0);
         player.game.reset();
         SaveManager::DestroyInstance();
+        Store()->Delete(SaveManager::SaveKey);
     }
+    EXPECT_TRUE(Problems().empty()) << log.All();
+}
+
+// Every question asked before a loss opens with No focused, so that Space or Enter, which also
+// confirm the story's lines, answer No; the keys and taps still reach both answers.
+TEST_F(StoryMenuTest, QuestionsBeforeALossOpenOnNo) {
+    StoreCheckpoint();
+    Player player;
+    ASSERT_NE(player.game, nullptr);
+    ASSERT_TRUE(player.RunUntil([&] { return player.Count("title entered") == 1; }));
+    player.RunFor(0.3);
+    UIStoryMenu& menu = player.Menu();
+    UIConfirmDialog& confirm = *menu.Confirm.get();
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        std::string_view question;
+    };
+    const Case onTitle[] = {
+        {"Start over a save",
+         [&] { player.Tap(UITitlePanel::Instance()->Button_Start.get()->Object()); },
+         UITitlePanel::StartQuestion},
+        {"Ctrl+Q on the title", [&] { player.Key("Q", {"Left Ctrl"}); },
+         UIStoryMenu::QuitTitleQuestion},
+    };
+    const Case overStory[] = {
+        {"Back to title",
+         [&] {
+             player.Tap(menu.Button_Menu.get()->Object());
+             player.Tap(menu.Button_BackTitle.get()->Object());
+         },
+         UIStoryMenu::BackTitleQuestion},
+        {"Quit from the menu",
+         [&] {
+             player.Tap(menu.Button_Menu.get()->Object());
+             player.Tap(menu.Button_Quit.get()->Object());
+         },
+         UIStoryMenu::QuitQuestion},
+        {"Ctrl+Q over the story", [&] { player.Key("Q", {"Left Ctrl"}); },
+         UIStoryMenu::QuitQuestion},
+    };
+    auto askAndRefuse = [&](const Case& c, const char* key) {
+        SCOPED_TRACE(std::string(c.what) + ", " + key);
+        c.ask();
+        ASSERT_TRUE(confirm.IsOpen());
+        EXPECT_EQ(confirm.Question(), c.question);
+        EXPECT_FALSE(confirm.FocusIsYes());
+        EXPECT_FALSE(confirm.Focus_Yes.get()->ActiveSelf());
+        EXPECT_TRUE(confirm.Focus_No.get()->ActiveSelf());
+        const size_t refused = player.Count("confirm no");
+        player.Key(key);
+        EXPECT_FALSE(confirm.IsOpen());
+        EXPECT_EQ(player.Count("confirm no"), refused + 1);
+        EXPECT_EQ(player.Count("confirm yes"), 0u);
+        if (menu.IsOpen()) player.Key("Escape");
+        player.RunFor(0.2);
+    };
+    for (const Case& c : onTitle)
+        for (const char* key : {"Return", "Space"})
+            askAndRefuse(c, key);
+    EXPECT_TRUE(player.game->Game()->IsTitle());
+
+    player.Tap(UITitlePanel::Instance()->Button_Continue.get()->Object());
+    player.ReadLines(1);
+    for (const Case& c : overStory)
+        for (const char* key : {"Return", "Space"})
+            askAndRefuse(c, key);
+    EXPECT_FALSE(player.Scene().QuitRequested());
+    EXPECT_EQ(player.Count("title entered"), 1u);
+    EXPECT_EQ(Stored(SaveManager::SaveKey),
+              R"({"ChapterIndex":1,"SectionIndex":1,"BgmVolume":100,"CharSpeed":20,)"
+              R"("ForceTextWait":500,"IsSkip":false})");
+
+    // Down moves the focus to Yes as Tab does, and the arrow back returns it to No.
+    overStory[2].ask();
+    player.Key("Down");
+    EXPECT_TRUE(confirm.FocusIsYes());
+    player.Key("Up");
+    EXPECT_FALSE(confirm.FocusIsYes());
+    player.Key("Tab");
+    player.Key("Space");
+    EXPECT_TRUE(player.Scene().QuitRequested());
     EXPECT_TRUE(Problems().empty()) << log.All();
 }
 
@@ -404,6 +520,8 @@ TEST_F(StoryMenuTest, TheDesktopKeysOverTheStory) {
     EXPECT_FALSE(confirm.IsOpen());
     EXPECT_FALSE(player.Scene().QuitRequested());
     player.Key("Q", {"Right Ctrl"});
+    player.Key("Tab");
+    EXPECT_TRUE(confirm.FocusIsYes());
     player.Key("Tab");
     EXPECT_FALSE(confirm.FocusIsYes());
     player.Key("Tab");
