@@ -20,27 +20,18 @@
 #include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
 #include "story/NovelsConfig.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
-class AutoplayTest : public testing::Test {
+class AutoplayTest : public testsupport::GameWorld {
 protected:
+    AutoplayTest() : GameWorld("novels-autoplay") {}
+
     void SetUp() override {
-        SaveManager::DestroyInstance();
-        GlobalConfig::SetInstance(nullptr);
-        NovelsConfig::SetInstance(nullptr);
+        GameWorld::SetUp();
         CharaterData::CollectItemCount = 0;
     }
-    void TearDown() override {
-        SaveManager::DestroyInstance();
-        stage::SetStorePath({});
-    }
-
-    testsupport::LogCapture log;
-    testsupport::TempFolder folder{"novels-autoplay"};
-    testsupport::ScopedResourceRoot resourceRoot{"content"};
 };
 
 std::vector<nlohmann::json> ReadTranscript(const std::filesystem::path& file) {
