@@ -23,7 +23,6 @@
 #include "game/UITitlePanel.h"
 #include "story/NovelsConfig.h"
 #include "story_ui/UINovelsPanel.h"
-#include "tests/support/GameWorld.h"
 #include "tests/support/PlaySession.h"
 
 namespace {
@@ -43,13 +42,13 @@ std::string Describe(const Transcript::Event& event) {
     return line;
 }
 
-class FastForwardTest : public testsupport::GameWorld, public testsupport::PlaySession {
+class FastForwardTest : public testsupport::PlayWorld, public testsupport::PlaySession {
 protected:
-    FastForwardTest() : GameWorld("novels-fast-forward"), PlaySession(kFrameLimit) {}
+    FastForwardTest() : PlayWorld("novels-fast-forward"), PlaySession(kFrameLimit) {}
 
     void TearDown() override {
         session.reset();
-        GameWorld::TearDown();
+        PlayWorld::TearDown();
     }
 
 public:

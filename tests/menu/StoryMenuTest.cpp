@@ -29,7 +29,6 @@
 #include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
 #include "story_ui/UINovelsPanel.h"
-#include "tests/support/GameWorld.h"
 #include "tests/support/PlaySession.h"
 
 namespace {
@@ -124,9 +123,9 @@ private:
     size_t _confirmed = 0;
 };
 
-class StoryMenuTest : public testsupport::GameWorld {
+class StoryMenuTest : public testsupport::PlayWorld {
 protected:
-    StoryMenuTest() : GameWorld("novels-menu") {}
+    StoryMenuTest() : PlayWorld("novels-menu") {}
 
     std::unique_ptr<stage::KeyValueStore> Store() {
         stage::StoreOpenResult opened =

@@ -15,23 +15,14 @@
 #include "app/CommandLine.h"
 #include "app/GameRun.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/store/StorePath.h"
-#include "explore/CharaterData.h"
-#include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
-#include "story/NovelsConfig.h"
-#include "tests/support/GameWorld.h"
+#include "tests/support/PlaySession.h"
 
 namespace {
 
-class AutoplayTest : public testsupport::GameWorld {
+class AutoplayTest : public testsupport::PlayWorld {
 protected:
-    AutoplayTest() : GameWorld("novels-autoplay") {}
-
-    void SetUp() override {
-        GameWorld::SetUp();
-        CharaterData::CollectItemCount = 0;
-    }
+    AutoplayTest() : PlayWorld("novels-autoplay") {}
 };
 
 std::vector<nlohmann::json> ReadTranscript(const std::filesystem::path& file) {

@@ -4,33 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/GameRun.h"
 #include "engine/core/Log.h"
-#include "engine/store/StorePath.h"
-#include "game/GlobalConfig.h"
-#include "game/SaveManager.h"
-#include "minigame/MiniGameConfigData.h"
-#include "minigame/MiniGameData.h"
-#include "story/NovelsConfig.h"
-#include "tests/support/GameWorld.h"
 #include "tests/support/PlaySession.h"
 
 namespace {
 
-class ChaseTest : public testsupport::GameWorld {
+class ChaseTest : public testsupport::PlayWorld {
 protected:
-    ChaseTest() : GameWorld("novels-chase-play") {}
-
-    void SetUp() override {
-        GameWorld::SetUp();
-        MiniGameData::SetInstance(nullptr);
-        MiniGameConfigData::GameEnd = false;
-    }
+    ChaseTest() : PlayWorld("novels-chase-play") {}
 
     // The transcript's lines, each cut to what follows its time ("event":...), and their times.
     void Play(const std::string& script) {

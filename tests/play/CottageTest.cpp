@@ -5,34 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/GameRun.h"
 #include "engine/core/Log.h"
-#include "engine/store/StorePath.h"
 #include "explore/CharaterData.h"
-#include "game/GlobalConfig.h"
-#include "game/SaveManager.h"
-#include "story/NovelsConfig.h"
-#include "tests/support/GameWorld.h"
 #include "tests/support/PlaySession.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class CottageTest : public testsupport::GameWorld {
+class CottageTest : public testsupport::PlayWorld {
 protected:
-    CottageTest() : GameWorld("novels-cottage") {}
-
-    void SetUp() override {
-        GameWorld::SetUp();
-        CharaterData::CollectItemCount = 0;
-    }
+    CottageTest() : PlayWorld("novels-cottage") {}
 
     // The transcript's lines, each cut to what follows its time ("event":...).
     std::vector<std::string> Play(const std::string& script) {

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -17,24 +15,17 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/GameRun.h"
 #include "engine/core/Log.h"
-#include "engine/store/StorePath.h"
-#include "game/GlobalConfig.h"
-#include "game/SaveManager.h"
 #include "story/NovelsConfig.h"
-#include "tests/support/GameWorld.h"
 #include "tests/support/PlaySession.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kLampSection = "Story/Ch1/Lamp";
 
-class LampTest : public testsupport::GameWorld {
+class LampTest : public testsupport::PlayWorld {
 protected:
-    LampTest() : GameWorld("novels-lamp") {}
+    LampTest() : PlayWorld("novels-lamp") {}
 
     // Where the lamp's section stands in the first chapter, found in the story's own list so
     // that a section added before it does not break the test.

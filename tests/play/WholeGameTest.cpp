@@ -33,7 +33,6 @@
 #include "game/UITitlePanel.h"
 #include "input/UIConfirmBlock.h"
 #include "story/NovelsConfig.h"
-#include "tests/support/GameWorld.h"
 #include "tests/support/PlaySession.h"
 
 namespace {
@@ -147,9 +146,9 @@ private:
     AutoExplorer _explorer;
 };
 
-class WholeGameTest : public testsupport::GameWorld {
+class WholeGameTest : public testsupport::PlayWorld {
 protected:
-    WholeGameTest() : GameWorld("novels-play") {}
+    WholeGameTest() : PlayWorld("novels-play") {}
 };
 
 const SaveConfig kCheckpoint{.ChapterIndex = 1,

@@ -10,8 +10,19 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/ui/ScreenPoint.h"
+#include "explore/CharaterData.h"
+#include "minigame/MiniGameConfigData.h"
+#include "minigame/MiniGameData.h"
 
 namespace testsupport {
+
+void PlayWorld::SetUp() {
+    GameWorld::SetUp();
+    CharaterData::CollectItemCount = 0;
+    CharaterData::IsExplore = false;
+    MiniGameData::SetInstance(nullptr);
+    MiniGameConfigData::GameEnd = false;
+}
 
 bool PlaySession::Open(GameSessionDef def, Describer describe) {
     game.reset();

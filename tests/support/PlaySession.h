@@ -3,7 +3,7 @@
 // The game on its real content played as a player plays it, in the test's own process: a
 // GameSession opened as `novels` opens it, heard through its transcript and played with taps and
 // keys (PlaySession), or a whole run of the game on an input script whose transcript is read
-// back (PlayRun).
+// back (PlayRun), in a world with none of the game's state an earlier test left (PlayWorld).
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "app/GameSession.h"
 #include "engine/core/Math.h"
 #include "game/Transcript.h"
+#include "tests/support/GameWorld.h"
 
 namespace stage {
 class Input;
@@ -25,6 +26,14 @@ class SceneObject;
 }  // namespace stage
 
 namespace testsupport {
+
+// A game world whose process-wide state also holds the exploration's and the chase's, as the
+// whole game has them: cleared before each test too.
+class PlayWorld : public GameWorld {
+protected:
+    using GameWorld::GameWorld;
+    void SetUp() override;
+};
 
 // One session of the game, the events its transcript told so far (each as the test describes
 // it, with its time) and the hands of a player. Taps and keys go through the platform's input,
