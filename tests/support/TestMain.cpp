@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
         {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
         {"NOVELS_CONTENT", NOVELS_TEST_CONTENT},
     };
-    for (const Variable& variable : variables)
-        setenv(variable.Name, variable.Value, 0);
+    for (const Variable& variable : variables) setenv(variable.Name, variable.Value, 0);
 
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
