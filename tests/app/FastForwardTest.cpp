@@ -23,8 +23,7 @@
 #include "game/UITitlePanel.h"
 #include "story/NovelsConfig.h"
 #include "story_ui/UINovelsPanel.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/PlaySession.h"
 
 namespace {
 
@@ -43,18 +42,13 @@ std::string Describe(const Transcript::Event& event) {
     return line;
 }
 
-class FastForwardTest : public testing::Test {
+class FastForwardTest : public testsupport::PlayWorld, public testsupport::PlaySession {
 protected:
-    void SetUp() override {
-        stage::SetStorePath(database);
-        SaveManager::DestroyInstance();
-        GlobalConfig::SetInstance(nullptr);
-        NovelsConfig::SetInstance(nullptr);
-    }
+    FastForwardTest() : PlayWorld("novels-fast-forward"), PlaySession(kFrameLimit) {}
+
     void TearDown() override {
         session.reset();
-        SaveManager::DestroyInstance();
-        stage::SetStorePath({});
+        PlayWorld::TearDown();
     }
 
 public:
@@ -75,76 +69,34 @@ public:
         // The exploration's state is the process's: a session before left it on.
         CharaterData::IsExplore = false;
         CharaterData::CollectItemCount = 0;
-        events.clear();
-        times.clear();
-        std::string error;
-        session = GameSession::Open(
+        ASSERT_TRUE(PlaySession::Open(
             {.Platform = {.Display = display,
                           .FixedDelta = display == stage::PlatformDisplay::Headless ? kStep : 0,
                           .MaxFrames = kFrameLimit,
                           .Audio = stage::PlatformAudio::None},
-             .KeepTranscript = true,
              .StartAt = start,
              .FastForward = fastForward},
-            error);
-        ASSERT_TRUE(session) << error;
-        session->GetTranscript()->AddObserver([this, quitOn](const Transcript::Event& event) {
-            events.push_back(Describe(event));
-            times.push_back(event.Time);
-            if (quitOn && quitOn(event)) session->GetScene().Quit();
-        });
+            [this, quitOn](const Transcript::Event& event) {
+                std::string line = Describe(event);
+                if (quitOn && quitOn(event)) session->GetScene().Quit();
+                return line;
+            }));
     }
 
-    // Frames until `done` holds after one of them, or the frame limit.
-    bool RunUntil(const std::function<bool()>& done) {
-        for (int frame = 0; frame < kFrameLimit; ++frame) {
-            session->Step();
-            if (done()) return true;
-        }
-        return false;
-    }
-    void RunFor(double seconds) {
-        const double until = Now() + seconds;
-        RunUntil([&] { return Now() >= until - 1e-9; });
-    }
-    double Now() const { return session->GetScene().GetTime().UnscaledTimeExact(); }
     size_t Lines() const {
         size_t lines = 0;
         for (const std::string& event : events)
             lines += event.find(" line ") != std::string::npos;
         return lines;
     }
-    bool Heard(std::string_view what) const {
-        for (const std::string& event : events)
-            if (event.find(what) != std::string::npos) return true;
-        return false;
-    }
     UINovelsPanel& Panel() const { return *UINovelsPanel::Instance(); }
     bool ButtonLit() const { return Panel().Toggle_FastForward->IsOn(); }
-    void Tap(const stage::SceneObject& object) {
-        std::optional<stage::Vec2> at = stage::ScreenCenterOf(object);
-        ASSERT_TRUE(at) << object.Name();
-        stage::Input& input = session->GetPlatform().GetInput();
-        input.Feed(stage::InputEvent::TouchDown(_nextTouch, *at));
-        input.Feed(stage::InputEvent::TouchUp(_nextTouch, *at));
-        ++_nextTouch;
-    }
     void Ctrl(bool down) {
         const stage::Key key = stage::Key::FromName("Left Ctrl");
-        session->GetPlatform().GetInput().Feed(down ? stage::InputEvent::KeyDown(key)
-                                                    : stage::InputEvent::KeyUp(key));
+        Input().Feed(down ? stage::InputEvent::KeyDown(key) : stage::InputEvent::KeyUp(key));
     }
 
-    testsupport::LogCapture log;
-    testsupport::TempFolder folder{"novels-fast-forward"};
-    std::filesystem::path database = folder / "save.db";
-    testsupport::ScopedResourceRoot resourceRoot{"content"};
-    std::unique_ptr<GameSession> session;
-    std::vector<std::string> events;
-    std::vector<double> times;
-
-private:
-    int64_t _nextTouch = 1;
+    std::unique_ptr<GameSession>& session = game;
 };
 
 // The crossing, the keeper's yard and the cottage up to its exploration, fast-forwarded in a

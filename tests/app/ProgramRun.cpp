@@ -21,9 +21,10 @@ std::string ReadFile(const std::filesystem::path& file) {
     return text.str();
 }
 
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<std::string>& variables,
-                   const std::filesystem::path& errorsFile) {
+                   const std::filesystem::path& errorsFile,
+                   const std::optional<std::filesystem::path>& outputFile) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view text = *entry;
@@ -46,21 +47,35 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    const std::string outputFile = errorsFile.string() + ".out";
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, outputFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outputFile)
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, outputFile->c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errorsFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
-    Outcome outcome;
     const int spawned =
         posix_spawnp(&child, program.c_str(), &files, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return outcome;
+    return spawned == 0 ? child : -1;
+}
+
+int WaitProgram(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& variables,
+                   const std::filesystem::path& errorsFile) {
+    const std::filesystem::path outputFile = errorsFile.string() + ".out";
+    Outcome outcome;
+    const pid_t child = StartProgram(program, args, variables, errorsFile, outputFile);
+    if (child < 0) return outcome;
+    outcome.Status = WaitProgram(child);
     outcome.Errors = ReadFile(errorsFile);
     outcome.Output = ReadFile(outputFile);
     return outcome;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,18 @@ struct Outcome {
 };
 
 std::string ReadFile(const std::filesystem::path& file);
+
+// Starts `program` (a path, or a name found on PATH) with `args`, in this process's environment
+// with `variables` (NAME=VALUE) set on top, its stderr written to `errorsFile` and its stdout to
+// `outputFile` (none: dropped), and does not wait for it. Open descriptors without close-on-exec
+// (a pipe's end) are inherited. The child's id, or -1 when it could not start.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& variables,
+                   const std::filesystem::path& errorsFile,
+                   const std::optional<std::filesystem::path>& outputFile);
+
+// Waits for a started program to end: its exit status, or 128 + the signal that ended it.
+int WaitProgram(pid_t child);
 
 // Runs `program` (a path, or a name found on PATH) with `args`, in this process's environment
 // with `variables` (NAME=VALUE) set on top, its stderr written to `errorsFile` and its

@@ -2,76 +2,29 @@
 // way an X client can: a close request (WM_DELETE_WINDOW, what a window manager's close button
 // sends), destroying the window (XDestroyWindow, `xdotool windowclose`) and cutting the game's
 // connection (XKillClient, `xkill`). Each ends the run with status 0 and no X error on stderr.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+// Before Xlib, whose macros (Status, ...) would break the outcome of a run.
+#include "tests/app/ProgramRun.h"
 // After GoogleTest: Xlib's macros (None, Bool, ...) would break its headers.
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/TempFolder.h"
 
-extern char** environ;
-
 namespace {
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Starts `args` (found on PATH) with `variables` set over this environment, stdout dropped and
-// stderr into `errorsFile`. Open descriptors without close-on-exec (a pipe's end) are inherited.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& variables,
-            const std::filesystem::path& errorsFile) {
-    // The test's own environment asks for SDL's offscreen driver: what is given here wins.
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view text = *entry;
-        bool overridden = false;
-        for (const std::string& variable : variables)
-            overridden |= text.substr(0, text.find('=') + 1) ==
-                          std::string_view(variable).substr(0, variable.find('=') + 1);
-        if (!overridden) environment.emplace_back(text);
-    }
-    environment.insert(environment.end(), variables.begin(), variables.end());
-    std::vector<char*> argv, envp;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errorsFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    return spawned == 0 ? child : -1;
-}
-
-int Wait(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using apptest::ReadFile;
+using apptest::WaitProgram;
 
 // An X server for the test alone: Xvfb picks a free display and writes its number, once it
 // answers, to a pipe; the test reads it (no polling) and stops the server at the end.
@@ -82,9 +35,10 @@ public:
         if (pipe(ends) != 0) return;
         // -noreset: a server whose last client leaves resets, and the next case connecting
         // during the reset would find no server.
-        _pid = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1280x720x24",
-                      "-nolisten", "tcp", "-noreset"},
-                     {}, errorsFile);
+        _pid = apptest::StartProgram("Xvfb",
+                                     {"-displayfd", std::to_string(ends[1]), "-screen", "0",
+                                      "1280x720x24", "-nolisten", "tcp", "-noreset"},
+                                     {}, errorsFile, std::nullopt);
         close(ends[1]);
         std::string number;
         char c;
@@ -96,7 +50,7 @@ public:
     ~XServer() {
         if (_pid <= 0) return;
         kill(_pid, SIGTERM);
-        Wait(_pid);
+        WaitProgram(_pid);
     }
     std::string Name;
 
@@ -186,7 +140,7 @@ void Close(Display* display, Window window, CloseWay way) {
 TEST(WindowCloseTest, EveryWayOfClosingTheWindowEndsTheRunWithStatusZero) {
     testsupport::TempFolder folder("novels-window-close");
     XServer server(folder / "xvfb.txt");
-    ASSERT_FALSE(server.Name.empty()) << "Xvfb did not start: " << ReadAll(folder / "xvfb.txt");
+    ASSERT_FALSE(server.Name.empty()) << "Xvfb did not start: " << ReadFile(folder / "xvfb.txt");
 
     struct Case {
         const char* what;
@@ -201,23 +155,23 @@ TEST(WindowCloseTest, EveryWayOfClosingTheWindowEndsTheRunWithStatusZero) {
         Display* display = XOpenDisplay(server.Name.c_str());
         ASSERT_NE(display, nullptr) << server.Name;
         const std::filesystem::path errors = folder / "errors.txt";
-        const pid_t game =
-            Spawn({NOVELS_EXECUTABLE, "--save", (folder / "save.db").string(), "--size", "640x360"},
-                  {"DISPLAY=" + server.Name, "SDL_VIDEODRIVER=x11"}, errors);
+        const pid_t game = apptest::StartProgram(
+            NOVELS_EXECUTABLE, {"--save", (folder / "save.db").string(), "--size", "640x360"},
+            {"DISPLAY=" + server.Name, "SDL_VIDEODRIVER=x11"}, errors, std::nullopt);
         ASSERT_GT(game, 0);
         const Window window = WaitForMappedWindow(display, game);
         if (!window) {
             XCloseDisplay(display);
             ADD_FAILURE() << c.what << ": the game ended before it showed a window (status "
-                          << Wait(game) << ")\n"
-                          << ReadAll(errors);
+                          << WaitProgram(game) << ")\n"
+                          << ReadFile(errors);
             continue;
         }
         Close(display, window, c.way);
         XCloseDisplay(display);
 
-        EXPECT_EQ(Wait(game), 0) << c.what << "\n" << ReadAll(errors);
-        const std::string said = ReadAll(errors);
+        EXPECT_EQ(WaitProgram(game), 0) << c.what << "\n" << ReadFile(errors);
+        const std::string said = ReadFile(errors);
         EXPECT_EQ(said.find("X Error"), std::string::npos) << c.what << "\n" << said;
         EXPECT_EQ(said.find("X connection"), std::string::npos) << c.what << "\n" << said;
     }

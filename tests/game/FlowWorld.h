@@ -36,8 +36,7 @@
 #include "story/INovelsSet.h"
 #include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GameWorld.h"
 
 namespace flowtest {
 
@@ -74,47 +73,18 @@ protected:
     }
 };
 
-class FlowWorld : public testing::Test {
+class FlowWorld : public testsupport::SceneWorld {
 protected:
+    FlowWorld() : SceneWorld("novels-flow", "tests/game/fixtures/flow", kDt) {}
+
     void SetUp() override {
-        stage::SetStorePath(database);
-        ResetSingletons();
+        SceneWorld::SetUp();
         BootProbe::Journal.clear();
-    }
-
-    void TearDown() override {
-        scene.reset();
-        ResetSingletons();
-        stage::SetStorePath({});
-    }
-
-    // What the log said that was not a plain message.
-    std::vector<std::string> Logged() const {
-        return log.Messages({stage::LogKind::Warning, stage::LogKind::Error, stage::LogKind::Assert,
-                             stage::LogKind::Exception});
-    }
-
-    static void ResetSingletons() {
-        SaveManager::DestroyInstance();
-        GlobalConfig::SetInstance(nullptr);
-        NovelsConfig::SetInstance(nullptr);
-    }
-
-    // Writes a save record into the database before boot, as an earlier session left it.
-    void StoreRecord(const SaveConfig& record) {
-        stage::StoreOpenResult opened =
-            stage::KeyValueStore::Open(database, stage::UnreadableFile::Refuse);
-        ASSERT_TRUE(opened.Store) << opened.Error;
-        ASSERT_TRUE(opened.Store->Set(SaveManager::SaveKey, record.ToJson()));
     }
 
     // Builds the start scene; its game manager boots while it is built.
     void Boot() {
-        scene = std::make_unique<stage::Scene>();
-        scene->AddSystem<stage::Audio>(*scene,
-                                       stage::AudioDef{.Output = stage::AudioOutput::Loopback});
-        stage::TweenSystem::Of(*scene);
-        stage::EventSystem::Of(*scene);
+        MakeScene();
         transcript = &scene->AddSystem<Transcript>(*scene);
         // Game flow's own events: the title and the writes of the record.
         transcript->AddObserver([this](const Transcript::Event& event) {
@@ -131,39 +101,15 @@ protected:
         ASSERT_NE(game, nullptr);
     }
 
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i)
-            scene->Frame(kDt);
-    }
-
-    // A finger's tap at the centre of an object, as the platform would report it: it is down
-    // in the next frame and lifted, clicking what it is over, in the frame after.
-    void Tap(const stage::SceneObject& object) {
-        std::optional<stage::Vec2> at = stage::ScreenCenterOf(object);
-        ASSERT_TRUE(at) << object.Name() << " has no on-screen rect";
-        stage::Input& input = stage::Input::Of(*scene);
-        input.Feed(stage::InputEvent::TouchDown(_nextTouch, *at));
-        input.Feed(stage::InputEvent::TouchUp(_nextTouch, *at));
-        ++_nextTouch;
-    }
-
     SaveConfig& Record() { return *SaveManager::Instance()->Cfg; }
     NovelsManager* Runner() { return NovelsManager::Instance(); }
     // Where the newest runner's story stands.
     std::pair<int, int> Position() { return {Record().ChapterIndex, Record().SectionIndex}; }
 
-    testsupport::LogCapture log;
-    testsupport::TempFolder folder{"novels-flow"};
-    std::filesystem::path database = folder / "save.db";
-    testsupport::ScopedResourceRoot resourceRoot{"tests/game/fixtures/flow"};
-    std::unique_ptr<stage::Scene> scene;
     Transcript* transcript = nullptr;
     std::vector<std::string> events;
     stage::SceneObject* start = nullptr;
     GameManager* game = nullptr;
-
-private:
-    int64_t _nextTouch = 1;
 };
 
 }  // namespace flowtest

@@ -55,6 +55,29 @@ protected:
         panel->Text_Preview = preview;
     }
 
+    // A launch: the game boots on the database as it stands, the panel is built on its UI root
+    // and `frames` run.
+    void Launch(int frames = 1) {
+        Boot();
+        BuildPanel();
+        Frames(frames);
+    }
+    // A launch on the record an earlier session saved.
+    void LaunchOn(const SaveConfig& saved, int frames = 1) {
+        StoreRecord(saved);
+        Launch(frames);
+    }
+    // A record saved at `chapter`, `section` with the music at `bgm`, the other settings as a
+    // first session leaves them.
+    static SaveConfig SavedAt(int chapter, int section, int bgm = 100) {
+        return {.ChapterIndex = chapter,
+                .SectionIndex = section,
+                .BgmVolume = bgm,
+                .CharSpeed = 20,
+                .ForceTextWait = 500,
+                .IsSkip = false};
+    }
+
     // The panel is open, as the settings button leaves it.
     void Open() { content->SetActive(true); }
 
@@ -117,15 +140,13 @@ private:
 // Set-up shows the record (after each slider's own clamping), hands the saved volume to the
 // audio manager, hides the body, and writes nothing: the reactions are bound last.
 TEST_F(UISetPanelTest, SetUpShowsTheRecordAndWritesNothing) {
-    StoreRecord({.ChapterIndex = 1,
-                 .SectionIndex = 2,
-                 .BgmVolume = 70,
-                 .CharSpeed = 150,
-                 .ForceTextWait = 800,
-                 .IsSkip = true});
-    Boot();
-    BuildPanel();
-    Frames(3);
+    LaunchOn({.ChapterIndex = 1,
+              .SectionIndex = 2,
+              .BgmVolume = 70,
+              .CharSpeed = 150,
+              .ForceTextWait = 800,
+              .IsSkip = true},
+             3);
     EXPECT_FALSE(content->ActiveSelf());
     EXPECT_EQ(bgm->Value(), 70);
     EXPECT_EQ(bgmText->GetText(), "70");
@@ -143,9 +164,7 @@ TEST_F(UISetPanelTest, SetUpShowsTheRecordAndWritesNothing) {
 // A tap on the music slider: the label, the record and the audio manager follow at once, and
 // the panel's next update writes the whole record once, with the current story position.
 TEST_F(UISetPanelTest, MovingASliderWritesTheWholeRecordOnceAtTheNextUpdate) {
-    Boot();
-    BuildPanel();
-    Frames(1);
+    Launch();
     Open();
     Record().ChapterIndex = 1;
     Record().SectionIndex = 2;
@@ -182,9 +201,7 @@ TEST_F(UISetPanelTest, MovingASliderWritesTheWholeRecordOnceAtTheNextUpdate) {
 }
 
 TEST_F(UISetPanelTest, SeveralChangesInOneFrameAreOneWrite) {
-    Boot();
-    BuildPanel();
-    Frames(1);
+    Launch();
     bgm->SetValue(30);
     appear->SetValue(0.05f);
     disable->SetValue(2);
@@ -203,9 +220,7 @@ TEST_F(UISetPanelTest, SeveralChangesInOneFrameAreOneWrite) {
 
 // Seconds become whole milliseconds in 32-bit floats, truncated toward zero; the labels round.
 TEST_F(UISetPanelTest, TimingSlidersStoreTruncatedMillisecondsAndShowRoundedSeconds) {
-    Boot();
-    BuildPanel();
-    Frames(1);
+    Launch();
     enum class Which { Typing, Wait };
     struct Case {
         Which Slider;
@@ -247,9 +262,7 @@ protected:
         scene.reset();
         SaveManager::DestroyInstance();
         events.clear();
-        Boot();
-        BuildPanel();
-        Frames(1);
+        Launch();
     }
     bool ContinueShown() {
         return UITitlePanel::Instance()->Button_Continue.get()->Object().ActiveSelf();
@@ -259,15 +272,7 @@ protected:
 // On the title the position in memory is chapter 0, section 0: a setting changed there keeps
 // the saved position in the file, so Continue after the next launch still resumes the story.
 TEST_F(UISetPanelAcrossLaunchesTest, ASettingChangedOnTheTitleKeepsTheSavedProgress) {
-    StoreRecord({.ChapterIndex = 2,
-                 .SectionIndex = 3,
-                 .BgmVolume = 100,
-                 .CharSpeed = 20,
-                 .ForceTextWait = 500,
-                 .IsSkip = false});
-    Boot();
-    BuildPanel();
-    Frames(1);
+    LaunchOn(SavedAt(2, 3));
     ASSERT_TRUE(game->IsTitle());
     ASSERT_EQ(Position(), std::make_pair(0, 0));
 
@@ -307,15 +312,7 @@ TEST_F(UISetPanelAcrossLaunchesTest, ASettingChangedOnTheTitleKeepsTheSavedProgr
 // from "Settings" into the fresh record. A setting changed after that does not bring the deleted
 // position back: with nothing saved, the record is written as it stands.
 TEST_F(UISetPanelAcrossLaunchesTest, TheEndOfTheStoryKeepsThePlayersSettings) {
-    StoreRecord({.ChapterIndex = 1,
-                 .SectionIndex = 1,
-                 .BgmVolume = 100,
-                 .CharSpeed = 20,
-                 .ForceTextWait = 500,
-                 .IsSkip = false});
-    Boot();
-    BuildPanel();
-    Frames(1);
+    LaunchOn(SavedAt(1, 1));
     game->ContinueGame();
     Frames(1);
     bgm->SetValue(55);
@@ -353,15 +350,7 @@ TEST_F(UISetPanelAcrossLaunchesTest, TheEndOfTheStoryKeepsThePlayersSettings) {
 // that key alone, so the "Save" record keeps its six keys and its text byte for byte, and the
 // next launch shows them again and hands the volume to the mixer.
 TEST_F(UISetPanelAcrossLaunchesTest, TheNewSettingsSurviveARestartAndLeaveTheSaveRecordAlone) {
-    StoreRecord({.ChapterIndex = 1,
-                 .SectionIndex = 2,
-                 .BgmVolume = 80,
-                 .CharSpeed = 20,
-                 .ForceTextWait = 500,
-                 .IsSkip = false});
-    Boot();
-    BuildPanel();
-    Frames(1);
+    LaunchOn(SavedAt(1, 2, 80));
     const std::string before = Stored();
     EXPECT_EQ(sound->Value(), 100) << "a first launch plays effects at full volume";
     EXPECT_FALSE(tapFinish->IsOn()) << "off by default";
@@ -396,8 +385,7 @@ TEST_F(UISetPanelAcrossLaunchesTest, TheNewSettingsSurviveARestartAndLeaveTheSav
 // The preview line types one character per slider delay on unscaled time (the story may be
 // paused behind the panel), holds whole, then types again; a delay of 0 shows it whole at once.
 TEST_F(UISetPanelTest, ThePreviewLineTypesAtTheChosenDelayWhileOpen) {
-    Boot();
-    BuildPanel();
+    Launch(0);
     panel->PreviewLine = "abc";
     panel->PreviewHold = 0.25f;
     Frames(1);
@@ -419,9 +407,7 @@ TEST_F(UISetPanelTest, ThePreviewLineTypesAtTheChosenDelayWhileOpen) {
 
 // A change made in the panel's last frame is written when the panel goes, not lost with it.
 TEST_F(UISetPanelTest, AChangeLeftAtTheEndIsWrittenWhenThePanelGoes) {
-    Boot();
-    BuildPanel();
-    Frames(1);
+    Launch();
     bgm->SetValue(12);
     scene->Destroy(panel->Object());
     EXPECT_EQ(Saves(), 1);

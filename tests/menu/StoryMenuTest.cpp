@@ -29,8 +29,7 @@
 #include "story/NovelsConfig.h"
 #include "story/NovelsManager.h"
 #include "story_ui/UINovelsPanel.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/PlaySession.h"
 
 namespace {
 
@@ -43,75 +42,37 @@ struct Line {
 };
 
 // One session of the game as `novels` opens it, and the hands of a player.
-class Player {
+class Player : public testsupport::PlaySession {
 public:
-    Player() {
-        std::string error;
-        game = GameSession::Open({.Platform = {.Display = stage::PlatformDisplay::Headless,
-                                               .FixedDelta = kDt,
-                                               .Audio = stage::PlatformAudio::Loopback},
-                                  .KeepTranscript = true},
-                                 error);
-        if (!game) {
-            ADD_FAILURE() << "the game does not start: " << error;
-            return;
-        }
-        game->GetTranscript()->AddObserver([this](const Transcript::Event& event) {
-            std::string line(event.Name);
-            if (const Transcript::Field* state = event.Find("state"))
-                line.append(" ").append(state->Value);
-            events.push_back(line);
-            if (event.Name == "line")
-                lines.push_back({std::string(event.Find("kind")->Value),
-                                 std::string(event.Find("text")->Value),
-                                 std::string(event.Find("speaker")->Value)});
-            if (event.Name == "section") ++sections;
-        });
+    Player() : PlaySession(kFrameLimit) {
+        Open({.Platform = {.Display = stage::PlatformDisplay::Headless,
+                           .FixedDelta = kDt,
+                           .Audio = stage::PlatformAudio::Loopback}},
+             [this](const Transcript::Event& event) {
+                 if (event.Name == "line")
+                     lines.push_back({std::string(event.Find("kind")->Value),
+                                      std::string(event.Find("text")->Value),
+                                      std::string(event.Find("speaker")->Value)});
+                 if (event.Name == "section") ++sections;
+                 std::string line(event.Name);
+                 if (const Transcript::Field* state = event.Find("state"))
+                     line.append(" ").append(state->Value);
+                 return line;
+             });
     }
 
-    stage::Scene& Scene() { return game->GetScene(); }
-    stage::Input& Input() { return game->GetPlatform().GetInput(); }
     UIStoryMenu& Menu() {
         UIStoryMenu* menu = Scene().FindBehaviour<UIStoryMenu>();
         EXPECT_NE(menu, nullptr) << "the UI root holds no in-story menu";
         return *menu;
     }
 
-    bool RunUntil(const std::function<bool()>& done, int limit = kFrameLimit) {
-        for (int frame = 0; frame < limit; ++frame) {
-            game->Step();
-            if (done()) return true;
-        }
-        return false;
-    }
-    void RunFor(double seconds) {
-        RunUntil([] { return false; }, int(seconds / kDt + 0.5));
-    }
-    size_t Count(const std::string& event) const {
-        return size_t(std::count(events.begin(), events.end(), event));
-    }
+    void RunFor(double seconds) { RunFrames(int(seconds / kDt + 0.5)); }
 
+    // A tap, and the two frames in which the finger is down and lifted.
     void Tap(const stage::SceneObject& object) {
-        std::optional<stage::Vec2> at = stage::ScreenCenterOf(object);
-        ASSERT_TRUE(at) << object.Name() << " is not on screen";
-        TapAt(*at);
+        if (!PlaySession::Tap(object)) return;
         game->Step();
-        game->Step();
-    }
-    void TapAt(stage::Vec2 at) {
-        Input().Feed(stage::InputEvent::TouchDown(_nextTouch, at));
-        Input().Feed(stage::InputEvent::TouchUp(_nextTouch, at));
-        ++_nextTouch;
-    }
-    // A key pressed for one frame, with `held` keys down around it.
-    void Key(const char* name, std::vector<const char*> held = {}) {
-        for (const char* key : held)
-            Input().Feed(stage::InputEvent::KeyDown(stage::Key::FromName(key)));
-        Input().Feed(stage::InputEvent::KeyDown(stage::Key::FromName(name)));
-        Input().Feed(stage::InputEvent::KeyUp(stage::Key::FromName(name)));
-        game->Step();
-        for (const char* key : held)
-            Input().Feed(stage::InputEvent::KeyUp(stage::Key::FromName(key)));
         game->Step();
     }
     stage::Vec2 Centre() { return game->GetPlatform().GetRenderer().ScreenSize() * 0.5f; }
@@ -122,17 +83,16 @@ public:
     }
     // A finger drawn down the screen over a quarter of a second.
     void SwipeDown() {
+        const int64_t touch = NewTouch();
         const stage::Vec2 from = Centre() + stage::Vec2{0, 200};
-        Input().Feed(stage::InputEvent::TouchDown(_nextTouch, from));
+        Input().Feed(stage::InputEvent::TouchDown(touch, from));
         for (int step = 1; step <= 15; ++step) {
             game->Step();
-            Input().Feed(
-                stage::InputEvent::TouchMove(_nextTouch, from - stage::Vec2{0, 30.0f * step}));
+            Input().Feed(stage::InputEvent::TouchMove(touch, from - stage::Vec2{0, 30.0f * step}));
         }
-        Input().Feed(stage::InputEvent::TouchUp(_nextTouch, from - stage::Vec2{0, 450}));
+        Input().Feed(stage::InputEvent::TouchUp(touch, from - stage::Vec2{0, 450}));
         game->Step();
         game->Step();
-        ++_nextTouch;
     }
 
     // Waits for the title and presses its Start.
@@ -156,28 +116,16 @@ public:
         RunFor(0.3);
     }
 
-    std::unique_ptr<GameSession> game;
-    std::vector<std::string> events;
     std::vector<Line> lines;
     int sections = 0;
 
 private:
-    int64_t _nextTouch = 1;
     size_t _confirmed = 0;
 };
 
-class StoryMenuTest : public testing::Test {
+class StoryMenuTest : public testsupport::PlayWorld {
 protected:
-    void SetUp() override {
-        stage::SetStorePath(database);
-        SaveManager::DestroyInstance();
-        GlobalConfig::SetInstance(nullptr);
-        NovelsConfig::SetInstance(nullptr);
-    }
-    void TearDown() override {
-        SaveManager::DestroyInstance();
-        stage::SetStorePath({});
-    }
+    StoryMenuTest() : PlayWorld("novels-menu") {}
 
     std::unique_ptr<stage::KeyValueStore> Store() {
         stage::StoreOpenResult opened =
@@ -197,15 +145,6 @@ protected:
         }
         return Store()->Get(key);
     }
-    std::vector<std::string> Problems() const {
-        return log.Messages(
-            {stage::LogKind::Error, stage::LogKind::Assert, stage::LogKind::Exception});
-    }
-
-    testsupport::LogCapture log;
-    testsupport::TempFolder folder{"novels-menu"};
-    std::filesystem::path database = folder / "save.db";
-    testsupport::ScopedResourceRoot resourceRoot{"content"};
 };
 
 // However the history is opened, it holds every line shown so far, in order, with the names on

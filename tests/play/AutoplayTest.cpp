@@ -15,36 +15,18 @@
 #include "app/CommandLine.h"
 #include "app/GameRun.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/store/StorePath.h"
-#include "explore/CharaterData.h"
-#include "game/GlobalConfig.h"
 #include "game/SaveManager.h"
-#include "story/NovelsConfig.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/PlaySession.h"
 
 namespace {
 
-class AutoplayTest : public testing::Test {
+class AutoplayTest : public testsupport::PlayWorld {
 protected:
-    void SetUp() override {
-        SaveManager::DestroyInstance();
-        GlobalConfig::SetInstance(nullptr);
-        NovelsConfig::SetInstance(nullptr);
-        CharaterData::CollectItemCount = 0;
-    }
-    void TearDown() override {
-        SaveManager::DestroyInstance();
-        stage::SetStorePath({});
-    }
+    AutoplayTest() : PlayWorld("novels-autoplay") {}
 
     // Plays the game by itself at the size given, its files in `run`, and checks the report, the
     // transcript and the save it leaves.
     void PlaysToTheEnd(int width, int height, const std::filesystem::path& run);
-
-    testsupport::LogCapture log;
-    testsupport::TempFolder folder{"novels-autoplay"};
-    testsupport::ScopedResourceRoot resourceRoot{"content"};
 };
 
 std::vector<nlohmann::json> ReadTranscript(const std::filesystem::path& file) {
@@ -63,10 +45,9 @@ TEST_F(AutoplayTest, TheStoryPlaysItselfToTheTitleReachingEverySectionWithoutAnE
     };
     for (const Shape shape : {Shape{480, 270}, Shape{390, 844}}) {
         SCOPED_TRACE(std::to_string(shape.Width) + "x" + std::to_string(shape.Height));
-        SaveManager::DestroyInstance();
-        GlobalConfig::SetInstance(nullptr);
-        NovelsConfig::SetInstance(nullptr);
-        CharaterData::CollectItemCount = 0;
+        // Each shape plays a story of its own, as a fresh start would.
+        TearDown();
+        SetUp();
         const std::filesystem::path run =
             folder / (std::to_string(shape.Width) + "x" + std::to_string(shape.Height));
         PlaysToTheEnd(shape.Width, shape.Height, run);

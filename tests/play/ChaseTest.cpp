@@ -4,70 +4,33 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/GameRun.h"
 #include "engine/core/Log.h"
-#include "engine/store/StorePath.h"
-#include "game/GlobalConfig.h"
-#include "game/SaveManager.h"
-#include "minigame/MiniGameConfigData.h"
-#include "minigame/MiniGameData.h"
-#include "story/NovelsConfig.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/PlaySession.h"
 
 namespace {
 
-class ChaseTest : public testing::Test {
+class ChaseTest : public testsupport::PlayWorld {
 protected:
-    void SetUp() override {
-        SaveManager::DestroyInstance();
-        GlobalConfig::SetInstance(nullptr);
-        NovelsConfig::SetInstance(nullptr);
-        MiniGameData::SetInstance(nullptr);
-        MiniGameConfigData::GameEnd = false;
-    }
-    void TearDown() override {
-        SaveManager::DestroyInstance();
-        stage::SetStorePath({});
-    }
+    ChaseTest() : PlayWorld("novels-chase-play") {}
 
     // The transcript's lines, each cut to what follows its time ("event":...), and their times.
     void Play(const std::string& script) {
-        CommandLine options;
-        options.Headless = true;
-        options.FixedDt = 0.0166;
+        CommandLine options = testsupport::HeadlessRun(folder.Path());
         options.MaxFrames = 8000;
         options.InputPath = std::string(NOVELS_PLAY_FIXTURES "/") + script;
-        options.TranscriptPath = (folder / "transcript.jsonl").string();
-        options.SavePath = (folder / "save.db").string();
         options.StartChapter = 1;
         options.StartSection = 3;
-        EXPECT_EQ(RunGame(options), 0);
-        std::ifstream in(options.TranscriptPath);
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("\"event\"");
-            const size_t time = line.find("\"time\":");
-            if (at == std::string::npos || time == std::string::npos) continue;
-            events.push_back(line.substr(at, line.size() - at - 1));
-            times.push_back(std::stod(line.substr(time + 7)));
-        }
+        run = testsupport::PlayRun(options);
     }
-    size_t IndexOf(std::string_view part) const {
-        return size_t(std::find_if(events.begin(), events.end(),
-                                   [&](const std::string& e) { return e.find(part) != e.npos; }) -
-                      events.begin());
-    }
+    size_t IndexOf(std::string_view part) const { return run.IndexOf(part); }
 
-    testsupport::LogCapture log;
-    testsupport::TempFolder folder{"novels-chase-play"};
-    testsupport::ScopedResourceRoot resourceRoot{"content"};
-    std::vector<std::string> events;
-    std::vector<double> times;
+    testsupport::RunEvents run;
+    std::vector<std::string>& events = run.Events;
+    std::vector<double>& times = run.Times;
 };
 
 TEST_F(ChaseTest, TheStoryStartsTheChaseWaitsForItsEndHidesItAndGoesOnToTheLamp) {

@@ -5,69 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/GameRun.h"
 #include "engine/core/Log.h"
-#include "engine/store/StorePath.h"
 #include "explore/CharaterData.h"
-#include "game/GlobalConfig.h"
-#include "game/SaveManager.h"
-#include "story/NovelsConfig.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/PlaySession.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class CottageTest : public testing::Test {
+class CottageTest : public testsupport::PlayWorld {
 protected:
-    void SetUp() override {
-        SaveManager::DestroyInstance();
-        GlobalConfig::SetInstance(nullptr);
-        NovelsConfig::SetInstance(nullptr);
-        CharaterData::CollectItemCount = 0;
-    }
-    void TearDown() override {
-        SaveManager::DestroyInstance();
-        stage::SetStorePath({});
-    }
+    CottageTest() : PlayWorld("novels-cottage") {}
 
     // The transcript's lines, each cut to what follows its time ("event":...).
     std::vector<std::string> Play(const std::string& script) {
-        CommandLine options;
-        options.Headless = true;
-        options.FixedDt = 0.0166;
+        CommandLine options = testsupport::HeadlessRun(folder.Path());
         options.MaxFrames = 20000;
         options.InputPath = std::string(NOVELS_PLAY_FIXTURES "/") + script;
-        options.TranscriptPath = (folder / "transcript.jsonl").string();
-        options.SavePath = (folder / "save.db").string();
         options.StartChapter = 1;
         options.StartSection = 2;
-        EXPECT_EQ(RunGame(options), 0);
-        std::vector<std::string> events;
-        std::ifstream in(options.TranscriptPath);
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("\"event\"");
-            if (at != std::string::npos) events.push_back(line.substr(at, line.size() - at - 1));
-        }
-        return events;
+        return testsupport::PlayRun(options).Events;
     }
-
-    // Errors, asserts and exceptions: warnings are allowed.
-    std::vector<std::string> Problems() const {
-        return log.Messages(
-            {stage::LogKind::Error, stage::LogKind::Assert, stage::LogKind::Exception});
-    }
-
-    testsupport::LogCapture log;
-    testsupport::TempFolder folder{"novels-cottage"};
-    testsupport::ScopedResourceRoot resourceRoot{"content"};
 };
 
 // The events whose text starts with one of `kinds`, in order.

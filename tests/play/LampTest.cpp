@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -17,33 +15,17 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/GameRun.h"
 #include "engine/core/Log.h"
-#include "engine/store/StorePath.h"
-#include "game/GlobalConfig.h"
-#include "game/SaveManager.h"
 #include "story/NovelsConfig.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/PlaySession.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kLampSection = "Story/Ch1/Lamp";
 
-class LampTest : public testing::Test {
+class LampTest : public testsupport::PlayWorld {
 protected:
-    void SetUp() override {
-        SaveManager::DestroyInstance();
-        GlobalConfig::SetInstance(nullptr);
-        NovelsConfig::SetInstance(nullptr);
-    }
-    void TearDown() override {
-        SaveManager::DestroyInstance();
-        NovelsConfig::SetInstance(nullptr);
-        stage::SetStorePath({});
-    }
+    LampTest() : PlayWorld("novels-lamp") {}
 
     // Where the lamp's section stands in the first chapter, found in the story's own list so
     // that a section added before it does not break the test.
@@ -57,34 +39,13 @@ protected:
 
     // The transcript's lines, each cut to what follows its time ("event":...).
     std::vector<std::string> Play(int section) {
-        CommandLine options;
-        options.Headless = true;
-        options.FixedDt = 0.0166;
+        CommandLine options = testsupport::HeadlessRun(folder.Path());
         options.MaxFrames = 12000;
         options.InputPath = NOVELS_PLAY_FIXTURES "/Lamp.txt";
-        options.TranscriptPath = (folder / "transcript.jsonl").string();
-        options.SavePath = (folder / "save.db").string();
         options.StartChapter = 1;
         options.StartSection = section;
-        EXPECT_EQ(RunGame(options), 0);
-        std::vector<std::string> events;
-        std::ifstream in(options.TranscriptPath);
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("\"event\"");
-            if (at != std::string::npos) events.push_back(line.substr(at, line.size() - at - 1));
-        }
-        return events;
+        return testsupport::PlayRun(options).Events;
     }
-
-    // Errors, asserts and exceptions: warnings are allowed.
-    std::vector<std::string> Problems() const {
-        return log.Messages(
-            {stage::LogKind::Error, stage::LogKind::Assert, stage::LogKind::Exception});
-    }
-
-    testsupport::LogCapture log;
-    testsupport::TempFolder folder{"novels-lamp"};
-    testsupport::ScopedResourceRoot resourceRoot{"content"};
 };
 
 size_t FindEvent(const std::vector<std::string>& events, std::string_view part, size_t from = 0) {

@@ -33,8 +33,7 @@
 #include "game/UITitlePanel.h"
 #include "input/UIConfirmBlock.h"
 #include "story/NovelsConfig.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/PlaySession.h"
 
 namespace {
 
@@ -47,88 +46,53 @@ constexpr int kFrameLimit = 60 * 60 * 25;
 // a later title that offers Continue (a chapter break) with Continue unless told to wait there,
 // every line with a tap on the confirm catcher once it is shown; and who walks through the
 // story's explorations as the autoplay does (its AutoExplorer).
-class Session {
+class Session : public testsupport::PlaySession {
 public:
     enum class Answer { Start, Continue };
     enum class AtChapterBreak { Continue, Wait };
 
     explicit Session(Answer answer, int width = 1920, int height = 1080,
                      AtChapterBreak atBreak = AtChapterBreak::Continue)
-        : _answer(answer), _atBreak(atBreak) {
+        : PlaySession(kFrameLimit), _answer(answer), _atBreak(atBreak) {
         auto out = std::make_unique<std::ostringstream>();
         _written = out.get();
-        std::string error;
-        game = GameSession::Open({.Platform = {.Display = stage::PlatformDisplay::Headless,
+        const bool opened = Open({.Platform = {.Display = stage::PlatformDisplay::Headless,
                                                .Width = width,
                                                .Height = height,
                                                .FixedDelta = kDt,
                                                .Audio = stage::PlatformAudio::Loopback},
                                   .TranscriptOut = std::move(out)},
-                                 error);
-        if (!game) {
-            ADD_FAILURE() << "the game does not start: " << error;
-            return;
-        }
+                                 ShortForm);
+        if (!opened) return;
         game->GetTranscript()->AddObserver(
             [this](const Transcript::Event& event) { OnEvent(event); });
-    }
-
-    // Runs frames until `done` holds (checked after every frame) or the frame limit.
-    bool RunUntil(const std::function<bool()>& done) {
-        for (int frame = 0; frame < kFrameLimit; ++frame) {
-            TapWhatIsDue();
-            game->Step();
-            if (done()) return true;
-        }
-        return false;
-    }
-    void RunFor(double seconds) {
-        const double until = Now() + seconds;
-        RunUntil([&] { return Now() >= until - 1e-9; });
-    }
-
-    // A finger's tap at the centre of an object: down in the next frame, lifted in the one after.
-    void Tap(const stage::SceneObject& object) {
-        std::optional<stage::Vec2> at = stage::ScreenCenterOf(object);
-        ASSERT_TRUE(at) << object.Name();
-        stage::Input& input = game->GetPlatform().GetInput();
-        input.Feed(stage::InputEvent::TouchDown(_nextTouch, *at));
-        input.Feed(stage::InputEvent::TouchUp(_nextTouch, *at));
-        ++_nextTouch;
+        beforeFrame = [this] { TapWhatIsDue(); };
     }
 
     // The events so far as short strings ("title entered", "section 1 0", "save 1 1 ...",
     // "line dialog", "command LeaveTitle").
-    const std::vector<std::string>& Events() const { return _events; }
-    size_t Count(const std::string& event) const {
-        return size_t(std::count(_events.begin(), _events.end(), event));
-    }
-    // The index of the first `event` at or after `from`, or the number of events.
-    size_t Find(const std::string& event, size_t from = 0) const {
-        return size_t(std::find(_events.begin() + std::ptrdiff_t(from), _events.end(), event) -
-                      _events.begin());
-    }
+    const std::vector<std::string>& Events() const { return events; }
     std::string Written() const { return _written->str(); }
     int ConfirmTaps() const { return _confirmTaps; }
     // Titles entered after the first with no Continue on them: the story's end, which forgets
     // the save.
     int Endings() const { return _endings; }
     bool SawSave(int chapter, int section) const {
-        for (const std::string& e : _events)
+        for (const std::string& e : events)
             if (e.starts_with("save " + std::to_string(chapter) + " " + std::to_string(section)))
                 return true;
         return false;
     }
-    double Now() const { return game->GetScene().GetTime().UnscaledTimeExact(); }
-
-    std::unique_ptr<GameSession> game;
 
 private:
-    void OnEvent(const Transcript::Event& event) {
+    static std::string ShortForm(const Transcript::Event& event) {
         std::string line(event.Name);
         for (const Transcript::Field& field : event.Fields)
             if (event.Name != "line" || field.Key == "kind") line.append(" ").append(field.Value);
-        _events.push_back(line);
+        return line;
+    }
+
+    void OnEvent(const Transcript::Event& event) {
         if (event.Name == "title" && event.Find("state")->Value == "entered") {
             if (!_answered) {
                 _answered = true;
@@ -147,7 +111,7 @@ private:
     }
 
     void TapWhatIsDue() {
-        _explorer.Poll(game->GetPlatform().GetInput(), Now());
+        _explorer.Poll(Input(), Now());
         if (_titleTapAt && *_titleTapAt <= Now()) {
             _titleTapAt.reset();
             UITitlePanel* title = UITitlePanel::Instance();
@@ -159,7 +123,7 @@ private:
         }
         if (_confirmAt && *_confirmAt <= Now()) {
             _confirmAt.reset();
-            UIConfirmBlock* catcher = game->GetScene().FindBehaviour<UIConfirmBlock>();
+            UIConfirmBlock* catcher = Scene().FindBehaviour<UIConfirmBlock>();
             ASSERT_NE(catcher, nullptr) << "a line is shown with no confirm catcher";
             Tap(catcher->Object());
             ++_confirmTaps;
@@ -176,53 +140,15 @@ private:
     AtChapterBreak _atBreak;
     int _endings = 0;
     std::ostringstream* _written = nullptr;
-    std::vector<std::string> _events;
     std::optional<double> _titleTapAt, _confirmAt;
     bool _answered = false;
     int _confirmTaps = 0;
-    int64_t _nextTouch = 1;
     AutoExplorer _explorer;
 };
 
-class WholeGameTest : public testing::Test {
+class WholeGameTest : public testsupport::PlayWorld {
 protected:
-    void SetUp() override {
-        stage::SetStorePath(database);
-        SaveManager::DestroyInstance();
-        GlobalConfig::SetInstance(nullptr);
-        NovelsConfig::SetInstance(nullptr);
-    }
-    void TearDown() override {
-        SaveManager::DestroyInstance();
-        stage::SetStorePath({});
-    }
-
-    // The record under "Save", read from the database file itself once the save owner's writer
-    // has acknowledged every write asked for.
-    std::optional<SaveConfig> StoredRecord() {
-        if (SaveManager::HasInstance()) {
-            EXPECT_TRUE(SaveManager::Instance()->WaitForWrites());
-        }
-        stage::StoreOpenResult opened =
-            stage::KeyValueStore::Open(database, stage::UnreadableFile::Refuse);
-        EXPECT_TRUE(opened.Store) << opened.Error;
-        if (!opened.Store) return std::nullopt;
-        std::optional<std::string> text = opened.Store->Get(SaveManager::SaveKey);
-        if (!text) return std::nullopt;
-        std::vector<std::string> unused;
-        return SaveConfig::FromJson(*text, SaveConfig{}, unused);
-    }
-
-    // Errors, asserts and exceptions: warnings are allowed.
-    std::vector<std::string> Problems() const {
-        return log.Messages(
-            {stage::LogKind::Error, stage::LogKind::Assert, stage::LogKind::Exception});
-    }
-
-    testsupport::LogCapture log;
-    testsupport::TempFolder folder{"novels-play"};
-    std::filesystem::path database = folder / "save.db";
-    testsupport::ScopedResourceRoot resourceRoot{"content"};
+    WholeGameTest() : PlayWorld("novels-play") {}
 };
 
 const SaveConfig kCheckpoint{.ChapterIndex = 1,
