@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,21 @@ auto ShotTaker(stage::Renderer& renderer, std::string shots, bool& failed) {
             Transcript::Shot(name);
         else
             failed = true;
+    };
+}
+
+// A frame drawn for the script and reported in the transcript by its pixels' hash; `failed` is
+// raised when it cannot be read.
+auto FrameReporter(stage::Renderer& renderer, bool& failed) {
+    return [&renderer, &failed](std::string_view name) {
+        const std::optional<uint64_t> hash = renderer.FrameHash();
+        if (!hash) {
+            failed = true;
+            return;
+        }
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(*hash));
+        Transcript::Frame(name, hex);
     };
 }
 
@@ -302,6 +318,7 @@ int RunGame(CommandLine options) {
             stage::ScriptHooks hooks;
             hooks.Locate = [](stage::SceneObject& object) { return stage::ScreenCenterOf(object); };
             hooks.Shot = ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed);
+            hooks.Frame = FrameReporter(platform.GetRenderer(), shotFailed);
             hooks.Warning = [](std::string_view message) { Transcript::Warning(message); };
             auto source = std::make_unique<stage::ScriptedInput>(std::move(*script), hooks);
             scripted = source.get();

@@ -91,6 +91,7 @@ constexpr Grammar kActions[] = {
     {"hold", ScriptAction::Kind::Hold, "hold NAME SECONDS"},
     {"tap-object", ScriptAction::Kind::TapObject, "tap-object PATH"},
     {"shot", ScriptAction::Kind::Shot, "shot NAME"},
+    {"frame", ScriptAction::Kind::Frame, "frame NAME"},
     {"quit", ScriptAction::Kind::Quit, "quit"},
     {"after", ScriptAction::Kind::After, "after EVENT [KEY=VALUE ...]"},
 };
@@ -256,7 +257,7 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
             if (g.Name == words[1]) grammar = &g;
         if (!grammar) {
             fail(Str("unknown action '", words[1],
-                     "' (tap, down, move, up, key, hold, tap-object, shot, quit, after)"));
+                     "' (tap, down, move, up, key, hold, tap-object, shot, frame, quit, after)"));
             continue;
         }
 
@@ -331,14 +332,16 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
                 }
                 break;
             case Kind::Shot:
+            case Kind::Frame:
                 if (arguments.size() != 1) {
                     wrongArguments();
                     ok = false;
                     break;
                 }
-                // The name becomes a file name in the shots folder: nothing that could leave it.
+                // A shot's name becomes a file name in the shots folder: nothing that could
+                // leave it. A frame's names what the transcript reports, by the same rule.
                 if (!PlainFileName(arguments[0])) {
-                    fail(Str("the shot name '", arguments[0],
+                    fail(Str("the ", grammar->Name, " name '", arguments[0],
                              "' is not a plain file name (letters, digits, _ - .)"));
                     ok = false;
                     break;

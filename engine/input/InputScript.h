@@ -25,6 +25,7 @@ struct ScriptAction {
         Hold,       // hold NAME SECONDS: pressed, released SECONDS later
         TapObject,  // tap-object PATH: a tap at the centre of an object's on-screen rect
         Shot,       // shot NAME: a screenshot is asked for
+        Frame,      // frame NAME: the frame is drawn and its pixels' hash reported, no file
         Quit,       // quit: the run ends after this frame
         After,      // after EVENT [KEY=VALUE ...]: wait for a matching event of the program
     };
@@ -40,7 +41,8 @@ struct ScriptAction {
     Vec2 Position;
     Key KeyValue;
     double Seconds = 0;
-    std::string Argument;  // the object path of tap-object, the name of shot, the event of after
+    std::string Argument;  // the object path of tap-object, the name of shot or frame, the event
+                           // of after
     std::vector<Condition> Conditions;  // of after
     int Line = 0;                       // where it was written, for messages
     std::string Text;                   // the line as written

@@ -764,11 +764,10 @@ std::string WriteWholeFile(const std::filesystem::path& file, std::span<const ui
 
 }  // namespace
 
-bool Renderer::SaveScreenshot(const std::filesystem::path& png) {
+bool Renderer::ReadScreen(std::vector<uint8_t>& rgb, std::string_view what) {
     Backend& b = *_backend;
     if (!b.Target) {
-        Log::Error(
-            Str("Screenshot ", png.generic_string(), " cannot be taken: nothing to draw on"));
+        Log::Error(Str(what, " cannot be taken: nothing to draw on"));
         return false;
     }
     UpdateCameras();
@@ -777,17 +776,32 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& png) {
     const bool stale = Stale();
     if (stale) Draw(_redraw);
 
-    std::vector<uint8_t> pixels(size_t(_width) * size_t(_height) * 3);
+    rgb.resize(size_t(_width) * size_t(_height) * 3);
     b.Composer.BindScreen();
-    if (SDL_RenderReadPixels(b.Target, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), _width * 3) !=
+    if (SDL_RenderReadPixels(b.Target, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), _width * 3) !=
         0) {
-        Log::Error(Str("Screenshot ", png.generic_string(), " cannot be read: ", SDL_GetError()));
+        Log::Error(Str(what, " cannot be read: ", SDL_GetError()));
         return false;
     }
     if (!_headless && stale) {
         b.Composer.Present();
         ++_framesPresented;
     }
+    return true;
+}
+
+std::optional<uint64_t> Renderer::FrameHash() {
+    std::vector<uint8_t> pixels;
+    if (!ReadScreen(pixels, "The frame's hash")) return std::nullopt;
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (uint8_t byte : pixels)
+        hash = (hash ^ byte) * 0x100000001B3ull;
+    return hash;
+}
+
+bool Renderer::SaveScreenshot(const std::filesystem::path& png) {
+    std::vector<uint8_t> pixels;
+    if (!ReadScreen(pixels, Str("Screenshot ", png.generic_string()))) return false;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), _width, _height, 24,
                                                               _width * 3, SDL_PIXELFORMAT_RGB24);
     if (!surface) {

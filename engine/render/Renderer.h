@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -92,6 +94,11 @@ public:
     // frame first when the last one drawn is out of date. Returns false (and logs why) when the
     // file cannot be written.
     bool SaveScreenshot(const std::filesystem::path& png);
+    // The screen as a screenshot would hold it (drawn afresh when out of date, in the same way),
+    // hashed instead of encoded: FNV-1a (64 bits) over its 8-bit R, G, B bytes in rows from the
+    // top. A run that must show it reached a frame pays for no picture. None (logged) when there
+    // is nothing to read.
+    std::optional<uint64_t> FrameHash();
 
     // Draws a frame now, changed or not (and presents it in a window): in full, or only where it
     // differs from the last frame drawn. For tests and benchmarks; the frame loop draws by
@@ -132,6 +139,9 @@ private:
     void Draw(Redraw how);
     // Takes the window's drawable size (and its own size, out of full screen) as it is now.
     void SyncWindowSize();
+    // The screen as 8-bit RGB rows from the top, drawn first if stale (and then presented in a
+    // window); false, logged as about `what`, when it cannot be read.
+    bool ReadScreen(std::vector<uint8_t>& rgb, std::string_view what);
     bool Stale() const { return _drawnVersion != _scene.VisualVersion() || _framesDrawn == 0; }
 
     Scene& _scene;
