@@ -284,7 +284,9 @@ int RunGame(CommandLine options) {
             .Fullscreen = storedWindow && !options.SizeGiven && storedWindow->Fullscreen,
             .FixedDelta = options.FixedDt,
             .MaxFrames = options.MaxFrames,
-            .Seed = options.Seed}};
+            .Seed = options.Seed,
+            // main ends the process as soon as the run is over (see there).
+            .Teardown = stage::PlatformTeardown::ProcessExit}};
     // The transcript is kept when it is written, or followed by a script or the autoplay.
     def.KeepTranscript = script || autoplay || coverage;
     if (!options.TranscriptPath.empty()) {

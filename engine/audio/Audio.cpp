@@ -6,6 +6,8 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "engine/audio/AudioAssets.h"
 #include "engine/audio/AudioClip.h"
@@ -33,6 +35,13 @@ ALCint MonoVoices(const AudioDef& def) {
     return std::max(1, def.Voices - StereoVoices(def));
 }
 
+// OpenAL Soft's wave backend completes its file (the header's sizes) when the device closes. Its
+// full name (ALC_ENUMERATE_ALL_EXT) says which backend it is; the short one is "OpenAL Soft".
+bool WritesFile(ALCdevice* device) {
+    const ALCchar* name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
+    return name && std::string_view(name).find("Wave File Writer") != std::string_view::npos;
+}
+
 }  // namespace
 
 Audio::Audio(Scene& scene, AudioDef def) : _scene(scene), _def(std::move(def)) {
@@ -57,6 +66,14 @@ Audio::~Audio() {
     }
     _active.clear();
     if (!_context) return;
+    if (_leaveToProcessExit && !WritesFile(_device)) {
+        // Never closed: kept where the leak checker sees them held.
+        static auto* left = new std::vector<void*>();
+        left->push_back(_context);
+        left->push_back(_device);
+        if (currentAudio == this) currentAudio = nullptr;
+        return;
+    }
     MakeCurrent();
     for (unsigned source : _allSources)
         alSourceStop(source);

@@ -71,6 +71,12 @@ public:
     // Sources that have something playing or paused.
     size_t ActiveSourceCount() const { return _active.size(); }
 
+    // The process ends right after this system: its destructor leaves the device open for the
+    // OS to take back, instead of waiting for OpenAL's mixer thread to wind down (a period of
+    // the device, 10 ms or more). A device that writes a file (OpenAL Soft's wave writer) is
+    // still closed, since closing is what completes the file.
+    void LeaveToProcessExit() { _leaveToProcessExit = true; }
+
     void OnPhase(FramePhase phase) override;
 
 private:
@@ -96,6 +102,7 @@ private:
 
     Scene& _scene;
     AudioDef _def;
+    bool _leaveToProcessExit = false;
     ALCdevice_struct* _device = nullptr;
     ALCcontext_struct* _context = nullptr;
     std::vector<AudioSource*> _active;

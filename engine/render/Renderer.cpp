@@ -149,6 +149,8 @@ struct Renderer::Backend : Painter {
     // A frame's draw calls are collected, then drawn where they changed.
     Compositor Composer;
     bool Software = true;
+    // Renderer::LeaveToProcessExit.
+    bool LeftToProcessExit = false;
 
     // Never destroyed: sprites and fonts cached in statics are freed at exit, after any
     // function-local static here would be, and they tell the live renderers.
@@ -160,9 +162,10 @@ struct Renderer::Backend : Painter {
     Backend() { Live().push_back(this); }
     ~Backend() override {
         std::erase(Live(), this);
-        if (Window && x11::WindowLost()) {
+        if (Window && (x11::WindowLost() || LeftToProcessExit)) {
             // Taking down a renderer and a window whose X window or connection is gone makes SDL
-            // wait for answers that never come; the process is ending, so they are left.
+            // wait for answers that never come; the process is ending, so they are left. A
+            // process that ends anyway need not wait for the answers that do come.
             x11::Abandon(Target, Window);
             SpriteTextures.clear();
             GlyphTextures.clear();
@@ -491,6 +494,10 @@ Renderer::Renderer(Scene& scene, RendererDef def)
 }
 
 Renderer::~Renderer() = default;
+
+void Renderer::LeaveToProcessExit() {
+    _backend->LeftToProcessExit = true;
+}
 
 std::string Renderer::DisplayProblem() {
     if (videoHeldByProbe) return {};

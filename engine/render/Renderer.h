@@ -117,6 +117,11 @@ public:
     // before the renderer in that phase may call it first, and a second call finds nothing.
     void PumpEvents();
 
+    // The process ends right after this renderer: its destructor leaves the window, its
+    // renderer and the display connection to the OS, which takes them back at once, rather than
+    // closing them one by one and waiting for the display's answers.
+    void LeaveToProcessExit();
+
     // Counts of work done, for tests and benchmarks.
     uint64_t FramesDrawn() const { return _framesDrawn; }
     uint64_t FramesPresented() const { return _framesPresented; }
