@@ -708,8 +708,11 @@ void Renderer::OnPhase(FramePhase phase) {
     if (phase != FramePhase::Render) return;
     UpdateCameras();
     // Offscreen, nobody sees a frame until a screenshot asks for one; a lost window shows none;
-    // a frame the loop does not show (fast-forward) leaves its changes to the next one shown.
-    if (_headless || !_scene.FrameShown() || !Stale() || x11::WindowLost()) return;
+    // a frame the loop does not show (fast-forward) leaves its changes to the next one shown; a
+    // frame that asked to quit is the run's last, and would be shown only as the window closes.
+    if (_headless || !_scene.FrameShown() || !Stale() || x11::WindowLost() ||
+        _scene.QuitRequested())
+        return;
     Draw(_redraw);
     _backend->Composer.Present();
     ++_framesPresented;
