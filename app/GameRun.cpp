@@ -21,6 +21,7 @@
 #include "app/SessionRecording.h"
 #include "app/WindowSettings.h"
 #include "debug/TimeLineDebug.h"
+#include "engine/app/BootLoads.h"
 #include "engine/data/ResourcePath.h"
 #include "engine/data/Template.h"
 #include "engine/input/ScriptedInput.h"
@@ -140,6 +141,14 @@ stage::StoreEntries StoredEntries(const std::filesystem::path& database) {
 }  // namespace
 
 int RunGame(CommandLine options) {
+    // Large drawings stay rasterised in the game's cache folder, so that the next start reads
+    // them; and what the last start loaded before its first frame is loaded ahead, from a list
+    // beside them, on workers, while this thread reads the content and starts the display and
+    // the audio device.
+    const std::filesystem::path artCache = stage::Sprite::DefaultRasterCache(kGameName);
+    stage::Sprite::SetRasterCache(artCache);
+    std::optional<stage::BootLoads> boot;
+    if (!artCache.empty()) boot.emplace(stage::BootLoads::ListFor(artCache.parent_path()));
     // A strict run hears every error from here on, the boot's included.
     std::optional<LoggedErrors> strict;
     if (options.Strict) strict.emplace();
@@ -260,10 +269,8 @@ int RunGame(CommandLine options) {
                   << replay->Recording().Frames.size() << " frames); transcript and save in "
                   << runFolder.string() << std::endl;
     }
-    // The player's saves live in the game's own folder of the user's data folder; large
-    // drawings stay rasterised in its cache folder, so that the next start reads them.
+    // The player's saves live in the game's own folder of the user's data folder.
     stage::SetStoreApplication(kGameName);
-    stage::Sprite::SetRasterCache(stage::Sprite::DefaultRasterCache(kGameName));
     if (!options.SavePath.empty()) stage::SetStorePath(options.SavePath);
 
     // A window opens at the size and in the mode the player left it in, unless told otherwise.
@@ -379,6 +386,12 @@ int RunGame(CommandLine options) {
         return 1;
     }
     opened = session.get();
+    // What a plain start loads up to its first drawn frame is what the next one loads ahead.
+    if (boot && options.ScenePath.empty() && !options.StartChapter && !replay)
+        boot->FinishWhenDrawn(session->GetScene(),
+                              [&renderer = session->GetPlatform().GetRenderer()] {
+                                  return renderer.FramesDrawn() > 0;
+                              });
     if (replay) SessionReplay::DriveClock(replay, session->GetPlatform().GetApp());
     SessionRecorder* recorder = nullptr;
     if (recordingOut) {
