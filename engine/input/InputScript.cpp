@@ -412,9 +412,12 @@ InputScript InputScript::Load(const std::filesystem::path& file,
     if (uint64_t(status.st_size) > MaxBytes) return refuse(TooLarge(uint64_t(status.st_size)));
 
     // One byte past the limit is read, so a file that grows while it is read is still caught.
-    std::string text(MaxBytes + 1, '\0');
+    // The buffer starts at the file's size (a whole limit's worth, zeroed, costs a start
+    // milliseconds) and grows only for a file that grows.
+    std::string text(size_t(status.st_size) + 1, '\0');
     size_t length = 0;
-    while (length < text.size()) {
+    while (length < MaxBytes + 1) {
+        if (length == text.size()) text.resize(std::min(text.size() * 2, MaxBytes + 1));
         const ssize_t got = ::read(fd, text.data() + length, text.size() - length);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0)
