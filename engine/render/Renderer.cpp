@@ -800,13 +800,25 @@ bool Renderer::ReadScreen(std::vector<uint8_t>& rgb, std::string_view what) {
     return true;
 }
 
+uint64_t Renderer::HashPixels(std::span<const uint8_t> bytes) {
+    constexpr uint64_t kPrime = 0x100000001B3ull;
+    uint64_t hash = 0xCBF29CE484222325ull;
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word = 0;
+        for (int i = 7; i >= 0; --i)
+            word = word << 8 | bytes[at + size_t(i)];
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; at < bytes.size(); ++at)
+        hash = (hash ^ bytes[at]) * kPrime;
+    return hash;
+}
+
 std::optional<uint64_t> Renderer::FrameHash() {
     std::vector<uint8_t> pixels;
     if (!ReadScreen(pixels, "The frame's hash")) return std::nullopt;
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (uint8_t byte : pixels)
-        hash = (hash ^ byte) * 0x100000001B3ull;
-    return hash;
+    return HashPixels(pixels);
 }
 
 bool Renderer::SaveScreenshot(const std::filesystem::path& png) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,10 +96,13 @@ public:
     // file cannot be written.
     bool SaveScreenshot(const std::filesystem::path& png);
     // The screen as a screenshot would hold it (drawn afresh when out of date, in the same way),
-    // hashed instead of encoded: FNV-1a (64 bits) over its 8-bit R, G, B bytes in rows from the
-    // top. A run that must show it reached a frame pays for no picture. None (logged) when there
-    // is nothing to read.
+    // hashed instead of encoded: HashPixels of its 8-bit R, G, B bytes in rows from the top. A
+    // run that must show it reached a frame pays for no picture. None (logged) when there is
+    // nothing to read.
     std::optional<uint64_t> FrameHash();
+    // FNV-1a (64 bits) over `bytes` taken eight at a time as little-endian words, the last few
+    // one by one: a screen's worth in about a millisecond.
+    static uint64_t HashPixels(std::span<const uint8_t> bytes);
 
     // Draws a frame now, changed or not (and presents it in a window): in full, or only where it
     // differs from the last frame drawn. For tests and benchmarks; the frame loop draws by

@@ -205,13 +205,6 @@ TEST_F(ScreenshotTest, WorldSpritesDrawBySortingOrderThenHierarchy) {
     EXPECT_NEAR(picture.At(100, 50)[0], 128, 2) << "alpha blends with the background";
 }
 
-uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (uint8_t byte : bytes)
-        hash = (hash ^ byte) * 0x100000001B3ull;
-    return hash;
-}
-
 // A frame's hash stands for the pixels a screenshot of it holds: the same bytes, drawn the same
 // way (only when out of date), and another hash once something on screen changed.
 TEST_F(ScreenshotTest, AFramesHashIsThatOfItsScreenshotsPixels) {
@@ -230,14 +223,23 @@ TEST_F(ScreenshotTest, AFramesHashIsThatOfItsScreenshotsPixels) {
     EXPECT_EQ(renderer.FrameHash(), first) << "nothing changed";
     EXPECT_EQ(renderer.FramesDrawn(), 1u) << "an unchanged frame is not drawn again";
     ASSERT_TRUE(renderer.SaveScreenshot(ShotPath("first.png")));
-    EXPECT_EQ(Fnv1a(test::Picture::Load(ShotPath("first.png")).Rgb), *first);
+    EXPECT_EQ(Renderer::HashPixels(test::Picture::Load(ShotPath("first.png")).Rgb), *first);
 
     object.GetTransform().SetPosition({1, 0, 0});
     const std::optional<uint64_t> moved = renderer.FrameHash();
     ASSERT_TRUE(moved);
     EXPECT_NE(*moved, *first);
     ASSERT_TRUE(renderer.SaveScreenshot(ShotPath("moved.png")));
-    EXPECT_EQ(Fnv1a(test::Picture::Load(ShotPath("moved.png")).Rgb), *moved);
+    EXPECT_EQ(Renderer::HashPixels(test::Picture::Load(ShotPath("moved.png")).Rgb), *moved);
+
+    // Every byte counts, those of the whole words and those after them.
+    std::vector<uint8_t> bytes(13, 7);
+    const uint64_t plain = Renderer::HashPixels(bytes);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::vector<uint8_t> changed = bytes;
+        changed[i] = 8;
+        EXPECT_NE(Renderer::HashPixels(changed), plain) << "byte " << i;
+    }
 }
 
 // UI: later siblings over earlier ones, group alphas multiplied down, fills and masks.
