@@ -22,6 +22,7 @@
 #include "app/WindowSettings.h"
 #include "debug/TimeLineDebug.h"
 #include "engine/app/BootLoads.h"
+#include "engine/audio/Audio.h"
 #include "engine/data/ResourcePath.h"
 #include "engine/data/Template.h"
 #include "engine/input/ScriptedInput.h"
@@ -149,6 +150,8 @@ int RunGame(CommandLine options) {
     stage::Sprite::SetRasterCache(artCache);
     std::optional<stage::BootLoads> boot;
     if (!artCache.empty()) boot.emplace(stage::BootLoads::ListFor(artCache.parent_path()));
+    // The sound device opens on a worker too, for the platform's audio to take.
+    stage::AudioDeviceAhead audioAhead;
     // A strict run hears every error from here on, the boot's included.
     std::optional<LoggedErrors> strict;
     if (options.Strict) strict.emplace();

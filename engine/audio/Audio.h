@@ -40,6 +40,24 @@ struct AudioDef {
     int Voices = 64;
 };
 
+// Opens the sound device (AudioOutput::Device, as `def` names it) on a worker thread while the
+// program goes on starting (OpenAL Soft reads its configuration, loads its backend and starts its
+// mixer: milliseconds), for the next Audio made with the same device and voices to take. What no
+// Audio took is closed when this goes. One at a time.
+class AudioDeviceAhead {
+public:
+    explicit AudioDeviceAhead(AudioDef def = {});
+    ~AudioDeviceAhead();
+    AudioDeviceAhead(const AudioDeviceAhead&) = delete;
+    AudioDeviceAhead& operator=(const AudioDeviceAhead&) = delete;
+
+    // Shared with the Audio that takes the device.
+    struct Opening;
+
+private:
+    std::shared_ptr<Opening> _opening;
+};
+
 // The scene's audio: opens the device once, owns the OpenAL context, hands out OpenAL sources
 // to AudioSources and keeps each clip's buffer. Every frame it brings play positions up to the
 // scene's real time (input phase) and sends volumes, group gains and positions to OpenAL (after
