@@ -227,6 +227,8 @@ int RunGame(CommandLine options) {
     // A window unless asked otherwise; with no display the run says so and goes on headless.
     bool headless = options.Headless;
     if (!headless) {
+        // The game's only text fields (the debug panel's) take numbers.
+        stage::Renderer::WithoutComposeSequences();
         if (std::string problem = stage::Renderer::DisplayProblem(); !problem.empty()) {
             std::cerr << "novels: no display (" << problem << "): running headless\n";
             headless = true;

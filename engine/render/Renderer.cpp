@@ -499,6 +499,16 @@ void Renderer::LeaveToProcessExit() {
     _backend->LeftToProcessExit = true;
 }
 
+void Renderer::WithoutComposeSequences() {
+    if (SDL_getenv("XCOMPOSEFILE")) return;
+    if (const char* home = SDL_getenv("HOME"); home && *home) {
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::path(home) / ".XCompose", error)) return;
+    }
+    // Xlib reads the table from this file in place of its locale's: an empty one.
+    SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 std::string Renderer::DisplayProblem() {
     if (videoHeldByProbe) return {};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();

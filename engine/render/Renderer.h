@@ -63,6 +63,13 @@ public:
     // Lets a program decide on a headless run before it builds its scene.
     static std::string DisplayProblem();
 
+    // For a program whose text fields take plain keys (numbers, names typed as they are): the
+    // X input method starts without its table of compose sequences (dead keys, the Compose
+    // key), which it otherwise reads from thousands of lines at every start (about 10 ms).
+    // A table the player names (XCOMPOSEFILE, ~/.XCompose) is still read. Call it before the
+    // display is first opened.
+    static void WithoutComposeSequences();
+
     // The scene's renderer, or null when it has none (unit tests of logic).
     static Renderer* Of(Scene& scene);
     // The screen size of the scene's renderer, or the UI reference size (1920x1080) without one,
