@@ -108,8 +108,10 @@ public:
     // nothing to read.
     std::optional<uint64_t> FrameHash();
     // FNV-1a (64 bits) over `bytes` taken eight at a time as little-endian words, the last few
-    // one by one: a screen's worth in about a millisecond.
-    static uint64_t HashPixels(std::span<const uint8_t> bytes);
+    // one by one: a screen's worth in about a millisecond. `hash` carries on from the hash of
+    // bytes before these, when they came in whole words.
+    static constexpr uint64_t kHashStart = 0xCBF29CE484222325ull;
+    static uint64_t HashPixels(std::span<const uint8_t> bytes, uint64_t hash = kHashStart);
 
     // Draws a frame now, changed or not (and presents it in a window): in full, or only where it
     // differs from the last frame drawn. For tests and benchmarks; the frame loop draws by
