@@ -353,10 +353,17 @@ struct Renderer::Backend : Painter {
         Displays.clear();
         for (SceneObject* root : scene.Roots())
             CollectDisplays(*root, Displays);
-        std::stable_sort(Displays.begin(), Displays.end(),
-                         [](const SpriteDisplay* a, const SpriteDisplay* b) {
-                             return a->SortingOrder() < b->SortingOrder();
-                         });
+        // By sorting order, the hierarchy's order kept among equals: an insertion sort, stable and
+        // in place (std::stable_sort takes a buffer from the heap in every frame); the displays
+        // come in hierarchy order, mostly in order already.
+        for (size_t i = 1; i < Displays.size(); ++i) {
+            SpriteDisplay* display = Displays[i];
+            const int order = display->SortingOrder();
+            size_t at = i;
+            for (; at > 0 && Displays[at - 1]->SortingOrder() > order; --at)
+                Displays[at] = Displays[at - 1];
+            Displays[at] = display;
+        }
         float ppu = camera.PixelsPerUnit();
         for (SpriteDisplay* display : Displays) {
             Sprite* sprite = display->GetSprite().get();
