@@ -297,8 +297,8 @@ int RunGame(CommandLine options) {
             .FixedDelta = options.FixedDt,
             .MaxFrames = options.MaxFrames,
             .Seed = options.Seed,
-            // main ends the process as soon as the run is over (see there).
-            .Teardown = stage::PlatformTeardown::ProcessExit}};
+            .Teardown = kEndProcessAfterRun ? stage::PlatformTeardown::ProcessExit
+                                            : stage::PlatformTeardown::Whole}};
     // The transcript is kept when it is written, or followed by a script or the autoplay.
     def.KeepTranscript = script || autoplay || coverage;
     if (!options.TranscriptPath.empty()) {

@@ -45,13 +45,12 @@ int main(int argc, char** argv) {
     // Everything the run must leave behind is written and closed by now (the save, the
     // transcript, the report); the rest (the window, the audio device, the memory of the
     // content) the OS takes back faster than destructors would, and OpenAL would otherwise
-    // close its device again at exit, waiting for its mixer. A sanitizer build ends as usual,
-    // so that its leak check still sees a whole run.
-#if !defined(__SANITIZE_ADDRESS__)
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    _exit(status);
-#endif
+    // close its device again at exit, waiting for its mixer.
+    if (kEndProcessAfterRun) {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        _exit(status);
+    }
     return status;
 }
