@@ -200,6 +200,8 @@ void Assets::ReleaseUnusedAfterFrame(Scene& scene) {
 }
 
 void Assets::ClearCache() {
+    // What is being loaded ahead was found under the old root, or is stale with the cache.
+    EndLoadAhead();
     Get().Cache.clear();
 }
 

@@ -114,7 +114,8 @@ public:
         return HasLoaderErased(TypeKey<T>());
     }
 
-    // Forgets every cached load (tests, and a change of the resource root).
+    // Forgets every cached load (tests, and a change of the resource root), and whatever is
+    // being loaded ahead.
     static void ClearCache();
 
     // Drops the cached assets of `kinds` that nothing but the cache holds (pictures, sounds and
