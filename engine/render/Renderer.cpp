@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -841,6 +842,31 @@ public:
         _hash = Renderer::HashPixels(_bytes, _hash);
         _count = 0;
     }
+    // A row of `count` pixels: eight at a time straight into three words where the bytes before
+    // them made whole words (the same words Add would make), the rest one by one.
+    void AddRow(const uint8_t* pixel, int count) {
+        int x = 0;
+        for (; x < count && _count != 0; ++x, pixel += 4)
+            Add(pixel);
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr uint64_t kPrime = 0x100000001B3ull;
+            for (; x + 8 <= count; x += 8, pixel += 32) {
+                uint64_t c[8];
+                for (int i = 0; i < 8; ++i) {
+                    uint32_t value;
+                    std::memcpy(&value, pixel + 4 * i, 4);
+                    c[i] = value & 0xFFFFFFu;
+                }
+                const uint64_t words[3] = {c[0] | c[1] << 24 | c[2] << 48,
+                                           c[2] >> 16 | c[3] << 8 | c[4] << 32 | c[5] << 56,
+                                           c[5] >> 8 | c[6] << 16 | c[7] << 40};
+                for (uint64_t word : words)
+                    _hash = (_hash ^ word) * kPrime;
+            }
+        }
+        for (; x < count; ++x, pixel += 4)
+            Add(pixel);
+    }
     uint64_t Finish() const { return Renderer::HashPixels({_bytes, _count}, _hash); }
 
 private:
@@ -877,8 +903,7 @@ std::optional<uint64_t> Renderer::FrameHash() {
         for (int row = 0; row < b.Surface->h; ++row) {
             const auto* pixel = static_cast<const uint8_t*>(b.Surface->pixels) +
                                 size_t(row) * size_t(b.Surface->pitch);
-            for (int x = 0; x < b.Surface->w; ++x, pixel += 4)
-                hash.Add(pixel);
+            hash.AddRow(pixel, b.Surface->w);
         }
         return hash.Finish();
     }

@@ -206,11 +206,12 @@ TEST_F(ScreenshotTest, WorldSpritesDrawBySortingOrderThenHierarchy) {
 }
 
 // A frame's hash stands for the pixels a screenshot of it holds: the same bytes, drawn the same
-// way (only when out of date), and another hash once something on screen changed.
+// way (only when out of date), and another hash once something on screen changed. The width is
+// no multiple of eight, so that rows start between whole words of the hash.
 TEST_F(ScreenshotTest, AFramesHashIsThatOfItsScreenshotsPixels) {
     Scene scene;
     auto& renderer =
-        scene.AddSystem<Renderer>(scene, RendererDef{.Headless = true, .Width = 120, .Height = 80});
+        scene.AddSystem<Renderer>(scene, RendererDef{.Headless = true, .Width = 123, .Height = 80});
     scene.CreateObject("Camera").AddBehaviour<Camera>().SetOrthographicSize(4);
     SceneObject& object = scene.CreateObject("Sprite");
     object.GetTransform().SetLocalScale({10, 10, 1});
