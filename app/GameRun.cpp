@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "app/SessionRecording.h"
 #include "app/WindowSettings.h"
 #include "debug/TimeLineDebug.h"
+#include "engine/app/BootLoads.h"
+#include "engine/audio/Audio.h"
 #include "engine/data/ResourcePath.h"
 #include "engine/data/Template.h"
 #include "engine/input/ScriptedInput.h"
@@ -84,6 +87,21 @@ auto ShotTaker(stage::Renderer& renderer, std::string shots, bool& failed) {
     };
 }
 
+// A frame drawn for the script and reported in the transcript by its pixels' hash; `failed` is
+// raised when it cannot be read.
+auto FrameReporter(stage::Renderer& renderer, bool& failed) {
+    return [&renderer, &failed](std::string_view name) {
+        const std::optional<uint64_t> hash = renderer.FrameHash();
+        if (!hash) {
+            failed = true;
+            return;
+        }
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(*hash));
+        Transcript::Frame(name, hex);
+    };
+}
+
 // "3 chapters: chapter 0 with 2 sections, chapter 1 with 1 section, ..."
 std::string StoryOutline(const NovelsConfig& story) {
     const size_t chapters = story.Chapters.size();
@@ -124,6 +142,16 @@ stage::StoreEntries StoredEntries(const std::filesystem::path& database) {
 }  // namespace
 
 int RunGame(CommandLine options) {
+    // Large drawings stay rasterised in the game's cache folder, so that the next start reads
+    // them; and what the last start loaded before its first frame is loaded ahead, from a list
+    // beside them, on workers, while this thread reads the content and starts the display and
+    // the audio device.
+    const std::filesystem::path artCache = stage::Sprite::DefaultRasterCache(kGameName);
+    stage::Sprite::SetRasterCache(artCache);
+    std::optional<stage::BootLoads> boot;
+    if (!artCache.empty()) boot.emplace(stage::BootLoads::ListFor(artCache.parent_path()));
+    // The sound device opens on a worker too, for the platform's audio to take.
+    stage::AudioDeviceAhead audioAhead;
     // A strict run hears every error from here on, the boot's included.
     std::optional<LoggedErrors> strict;
     if (options.Strict) strict.emplace();
@@ -199,6 +227,8 @@ int RunGame(CommandLine options) {
     // A window unless asked otherwise; with no display the run says so and goes on headless.
     bool headless = options.Headless;
     if (!headless) {
+        // The game's only text fields (the debug panel's) take numbers.
+        stage::Renderer::WithoutComposeSequences();
         if (std::string problem = stage::Renderer::DisplayProblem(); !problem.empty()) {
             std::cerr << "novels: no display (" << problem << "): running headless\n";
             headless = true;
@@ -244,10 +274,8 @@ int RunGame(CommandLine options) {
                   << replay->Recording().Frames.size() << " frames); transcript and save in "
                   << runFolder.string() << std::endl;
     }
-    // The player's saves live in the game's own folder of the user's data folder; large
-    // drawings stay rasterised in its cache folder, so that the next start reads them.
+    // The player's saves live in the game's own folder of the user's data folder.
     stage::SetStoreApplication(kGameName);
-    stage::Sprite::SetRasterCache(stage::Sprite::DefaultRasterCache(kGameName));
     if (!options.SavePath.empty()) stage::SetStorePath(options.SavePath);
 
     // A window opens at the size and in the mode the player left it in, unless told otherwise.
@@ -268,7 +296,9 @@ int RunGame(CommandLine options) {
             .Fullscreen = storedWindow && !options.SizeGiven && storedWindow->Fullscreen,
             .FixedDelta = options.FixedDt,
             .MaxFrames = options.MaxFrames,
-            .Seed = options.Seed}};
+            .Seed = options.Seed,
+            .Teardown = kEndProcessAfterRun ? stage::PlatformTeardown::ProcessExit
+                                            : stage::PlatformTeardown::Whole}};
     // The transcript is kept when it is written, or followed by a script or the autoplay.
     def.KeepTranscript = script || autoplay || coverage;
     if (!options.TranscriptPath.empty()) {
@@ -302,6 +332,7 @@ int RunGame(CommandLine options) {
             stage::ScriptHooks hooks;
             hooks.Locate = [](stage::SceneObject& object) { return stage::ScreenCenterOf(object); };
             hooks.Shot = ShotTaker(platform.GetRenderer(), options.ShotsDir, shotFailed);
+            hooks.Frame = FrameReporter(platform.GetRenderer(), shotFailed);
             hooks.Warning = [](std::string_view message) { Transcript::Warning(message); };
             auto source = std::make_unique<stage::ScriptedInput>(std::move(*script), hooks);
             scripted = source.get();
@@ -360,6 +391,12 @@ int RunGame(CommandLine options) {
         return 1;
     }
     opened = session.get();
+    // What a plain start loads up to its first drawn frame is what the next one loads ahead.
+    if (boot && options.ScenePath.empty() && !options.StartChapter && !replay)
+        boot->FinishWhenDrawn(session->GetScene(),
+                              [&renderer = session->GetPlatform().GetRenderer()] {
+                                  return renderer.FramesDrawn() > 0;
+                              });
     if (replay) SessionReplay::DriveClock(replay, session->GetPlatform().GetApp());
     SessionRecorder* recorder = nullptr;
     if (recordingOut) {

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
@@ -38,5 +41,16 @@ int main(int argc, char** argv) {
         case CommandLine::ToolKind::None:
             break;
     }
-    return RunGame(std::move(options));
+    const int status = RunGame(std::move(options));
+    // Everything the run must leave behind is written and closed by now (the save, the
+    // transcript, the report); the rest (the window, the audio device, the memory of the
+    // content) the OS takes back faster than destructors would, and OpenAL would otherwise
+    // close its device again at exit, waiting for its mixer.
+    if (kEndProcessAfterRun) {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    return status;
 }

@@ -92,20 +92,6 @@ void WriteLove(const std::filesystem::path& folder) {
         << "end\n";
 }
 
-bool OnPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::string paths = path;
-    for (size_t start = 0; start <= paths.size();) {
-        size_t end = paths.find(':', start);
-        if (end == std::string::npos) end = paths.size();
-        if (access((paths.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 void Print(const char* name, const Sample& sample) {
     std::printf("  %-34s %8.3f s wall  %8.3f s CPU\n", name, sample.WallSeconds, sample.CpuSeconds);
 }
@@ -131,7 +117,7 @@ int main(int argc, char** argv) {
     WriteContent(content);
     const std::filesystem::path love = folder / "love";
     WriteLove(love);
-    const bool withLove = window && OnPath("love");
+    const bool withLove = window && bench::OnPath("love");
     const std::filesystem::path script = folder / "lines.txt";
     std::ofstream(script) << "after line text=\"" << LineText(kLines - 1) << "\"\n0 quit\n";
 

@@ -18,7 +18,8 @@ AppConfig FrameLoopOf(const PlatformDef& def) {
 
 }  // namespace
 
-Platform::Platform(PlatformDef def) : _app(FrameLoopOf(def)), _makeInput(std::move(def.MakeInput)) {
+Platform::Platform(PlatformDef def)
+    : _app(FrameLoopOf(def)), _teardown(def.Teardown), _makeInput(std::move(def.MakeInput)) {
     Scene& scene = _app.GetScene();
     _renderer = &scene.AddSystem<Renderer>(
         scene, RendererDef{.Headless = def.Display == PlatformDisplay::Headless,
@@ -54,7 +55,11 @@ Platform::Platform(PlatformDef def) : _app(FrameLoopOf(def)), _makeInput(std::mo
     }
 }
 
-Platform::~Platform() = default;
+Platform::~Platform() {
+    if (_teardown != PlatformTeardown::ProcessExit) return;
+    _renderer->LeaveToProcessExit();
+    if (_audio) _audio->LeaveToProcessExit();
+}
 
 bool Platform::Headless() const {
     return _renderer->Headless();

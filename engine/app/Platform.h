@@ -35,6 +35,19 @@ enum class PlatformAudio {
     None,
 };
 
+// What the platform's end closes.
+enum class PlatformTeardown {
+    // Everything, in order: the program goes on after the platform (tests, tools, benchmarks
+    // that open several).
+    Whole,
+    // The process ends right after the platform (the game): the scene's objects and systems
+    // are still taken down in order, so that what must be complete is (the store, the
+    // transcript, an audio file being written), but the window, the display connection and the
+    // audio device are left for the OS to take back at exit, instead of waiting on the display's
+    // answers and the audio mixer's thread (about 20 ms together).
+    ProcessExit,
+};
+
 struct PlatformDef {
     PlatformDisplay Display = PlatformDisplay::Window;
     // The window's or the offscreen target's size in pixels.
@@ -59,6 +72,7 @@ struct PlatformDef {
     PlatformAudio Audio = PlatformAudio::Device;
     // The OpenAL device to open (PlatformAudio::Device); empty: the default one.
     std::string AudioDevice = {};
+    PlatformTeardown Teardown = PlatformTeardown::Whole;
     // Input besides the window's own touches, mouse and keys (a scripted input, a player of
     // its own): made once, just before the first frame, so that it may rely on everything the
     // program added to the scene after the platform (a transcript it follows, the renderer it
@@ -102,6 +116,7 @@ private:
     void MakeInputOnce();
 
     App _app;
+    PlatformTeardown _teardown = PlatformTeardown::Whole;
     std::function<std::unique_ptr<InputSource>(Platform& platform)> _makeInput;
     Renderer* _renderer = nullptr;
     Input* _input = nullptr;

@@ -6,6 +6,12 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/AudioAssets.h"
 #include "engine/audio/AudioClip.h"
@@ -33,7 +39,74 @@ ALCint MonoVoices(const AudioDef& def) {
     return std::max(1, def.Voices - StereoVoices(def));
 }
 
+// OpenAL Soft's wave backend completes its file (the header's sizes) when the device closes. Its
+// full name (ALC_ENUMERATE_ALL_EXT) says which backend it is; the short one is "OpenAL Soft".
+bool WritesFile(ALCdevice* device) {
+    const ALCchar* name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
+    return name && std::string_view(name).find("Wave File Writer") != std::string_view::npos;
+}
+
+// The device being opened ahead (AudioDeviceAhead), if any.
+std::weak_ptr<AudioDeviceAhead::Opening> openingAhead;
+
 }  // namespace
+
+struct AudioDeviceAhead::Opening {
+    AudioDef Def;
+    std::thread Worker;
+    ALCdevice* Device = nullptr;
+    ALCcontext* Context = nullptr;
+    bool Taken = false;
+
+    // The device and context opened, once the worker is done; the caller owns them.
+    std::pair<ALCdevice*, ALCcontext*> Take() {
+        if (Worker.joinable()) Worker.join();
+        Taken = true;
+        return {std::exchange(Device, nullptr), std::exchange(Context, nullptr)};
+    }
+};
+
+namespace {
+
+const char* DeviceNameOf(const AudioDef& def) {
+    return def.DeviceName.empty() ? nullptr : def.DeviceName.c_str();
+}
+
+// A device's context, sized for the voices the game plays.
+ALCcontext* CreateContext(ALCdevice* device, const AudioDef& def) {
+    const ALCint attributes[] = {ALC_MONO_SOURCES,
+                                 MonoVoices(def),
+                                 ALC_STEREO_SOURCES,
+                                 StereoVoices(def),
+                                 ALC_MAX_AUXILIARY_SENDS,
+                                 0,
+                                 0};
+    return alcCreateContext(device, attributes);
+}
+
+}  // namespace
+
+AudioDeviceAhead::AudioDeviceAhead(AudioDef def) : _opening(std::make_shared<Opening>()) {
+    STAGE_ASSERT(openingAhead.expired(), "AudioDeviceAhead: one device is opened ahead at a time");
+    if (def.Output != AudioOutput::Device) return;
+    _opening->Def = std::move(def);
+    try {
+        _opening->Worker = std::thread([opening = _opening.get()] {
+            opening->Device = alcOpenDevice(DeviceNameOf(opening->Def));
+            if (opening->Device) opening->Context = CreateContext(opening->Device, opening->Def);
+        });
+    } catch (const std::system_error&) {
+        return;  // no thread to be had: the Audio opens its device itself
+    }
+    openingAhead = _opening;
+}
+
+AudioDeviceAhead::~AudioDeviceAhead() {
+    if (_opening->Taken || !_opening->Worker.joinable()) return;
+    auto [device, context] = _opening->Take();
+    if (context) alcDestroyContext(context);
+    if (device) alcCloseDevice(device);
+}
 
 Audio::Audio(Scene& scene, AudioDef def) : _scene(scene), _def(std::move(def)) {
     RegisterAudioAssets();
@@ -57,6 +130,14 @@ Audio::~Audio() {
     }
     _active.clear();
     if (!_context) return;
+    if (_leaveToProcessExit && !WritesFile(_device)) {
+        // Never closed: kept where the leak checker sees them held.
+        static auto* left = new std::vector<void*>();
+        left->push_back(_context);
+        left->push_back(_device);
+        if (currentAudio == this) currentAudio = nullptr;
+        return;
+    }
     MakeCurrent();
     for (unsigned source : _allSources)
         alSourceStop(source);
@@ -102,16 +183,13 @@ void Audio::OpenDevice() {
                                          0};
             _context = alcCreateContext(_device, attributes);
         }
+    } else if (std::shared_ptr<AudioDeviceAhead::Opening> ahead = openingAhead.lock();
+               ahead && !ahead->Taken && ahead->Def.DeviceName == _def.DeviceName &&
+               ahead->Def.Voices == _def.Voices) {
+        std::tie(_device, _context) = ahead->Take();
     } else {
         _device = alcOpenDevice(name);
-        const ALCint attributes[] = {ALC_MONO_SOURCES,
-                                     MonoVoices(_def),
-                                     ALC_STEREO_SOURCES,
-                                     StereoVoices(_def),
-                                     ALC_MAX_AUXILIARY_SENDS,
-                                     0,
-                                     0};
-        if (_device) _context = alcCreateContext(_device, attributes);
+        if (_device) _context = CreateContext(_device, _def);
     }
     if (!_device) {
         Log::Warning(Str("No audio device (", described, " did not open): the game runs silent"));

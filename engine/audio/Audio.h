@@ -40,6 +40,24 @@ struct AudioDef {
     int Voices = 64;
 };
 
+// Opens the sound device (AudioOutput::Device, as `def` names it) on a worker thread while the
+// program goes on starting (OpenAL Soft reads its configuration, loads its backend and starts its
+// mixer: milliseconds), for the next Audio made with the same device and voices to take. What no
+// Audio took is closed when this goes. One at a time.
+class AudioDeviceAhead {
+public:
+    explicit AudioDeviceAhead(AudioDef def = {});
+    ~AudioDeviceAhead();
+    AudioDeviceAhead(const AudioDeviceAhead&) = delete;
+    AudioDeviceAhead& operator=(const AudioDeviceAhead&) = delete;
+
+    // Shared with the Audio that takes the device.
+    struct Opening;
+
+private:
+    std::shared_ptr<Opening> _opening;
+};
+
 // The scene's audio: opens the device once, owns the OpenAL context, hands out OpenAL sources
 // to AudioSources and keeps each clip's buffer. Every frame it brings play positions up to the
 // scene's real time (input phase) and sends volumes, group gains and positions to OpenAL (after
@@ -71,6 +89,12 @@ public:
     // Sources that have something playing or paused.
     size_t ActiveSourceCount() const { return _active.size(); }
 
+    // The process ends right after this system: its destructor leaves the device open for the
+    // OS to take back, instead of waiting for OpenAL's mixer thread to wind down (a period of
+    // the device, 10 ms or more). A device that writes a file (OpenAL Soft's wave writer) is
+    // still closed, since closing is what completes the file.
+    void LeaveToProcessExit() { _leaveToProcessExit = true; }
+
     void OnPhase(FramePhase phase) override;
 
 private:
@@ -96,6 +120,7 @@ private:
 
     Scene& _scene;
     AudioDef _def;
+    bool _leaveToProcessExit = false;
     ALCdevice_struct* _device = nullptr;
     ALCcontext_struct* _context = nullptr;
     std::vector<AudioSource*> _active;

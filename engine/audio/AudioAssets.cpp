@@ -49,9 +49,11 @@ void RegisterAudioAssets() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    Assets::Register<AudioClip>("clip", {".ogg", ".wav"}, [](const AssetFile& file) {
-        return AudioClip::Decode(file.File, ClipName(file.Path));
-    });
+    // Decoding reads the file alone: a boot decodes its music on a worker (Assets::LoadAhead).
+    Assets::Register<AudioClip>(
+        "clip", {".ogg", ".wav"},
+        [](const AssetFile& file) { return AudioClip::Decode(file.File, ClipName(file.Path)); },
+        LoaderThread::Any);
     Assets::Register<AudioMixer>("mixer", {".json"}, LoadMixerFile);
 }
 

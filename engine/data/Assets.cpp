@@ -1,7 +1,11 @@
 #include "engine/data/Assets.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -16,6 +20,7 @@ struct AssetRegistry {
     struct Loader {
         std::string Kind;
         std::function<std::shared_ptr<void>(const AssetFile&)> Load;
+        LoaderThread Thread = LoaderThread::Main;
     };
     std::map<std::string, std::vector<std::string>, std::less<>> Kinds{
         {"sprite", {".png", ".svg"}}, {"clip", {".ogg", ".wav"}}, {"template", {".json"}},
@@ -28,7 +33,85 @@ struct AssetRegistry {
         std::string File, Pointer;
     };
     std::map<std::string, std::map<std::string, Place, std::less<>>, std::less<>> NamedAt;
+
+    // Assets::StartRecording.
+    bool Recording = false;
+    std::vector<AssetAhead> Recorded;
 };
+
+// The items of one LoadAhead and the workers loading them. The workers touch nothing but the
+// jobs (under the lock) and their own job's loader; everything else stays on the main thread.
+struct LoadingAhead {
+    struct Job {
+        const void* Type = nullptr;
+        std::string Path;
+        std::filesystem::path File;
+        std::function<std::shared_ptr<void>(const AssetFile&)> Load;
+        enum class State { Waiting, Loading, Loaded, Taken } Now = State::Waiting;
+        std::shared_ptr<void> Result;
+        std::vector<DataError> Errors;
+    };
+
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::vector<Job> Jobs;
+    size_t Next = 0;  // the first job no worker has looked at
+    bool Stopping = false;
+    std::vector<std::thread> Workers;
+
+    void Work() {
+        std::unique_lock lock(Lock);
+        while (!Stopping && Next < Jobs.size()) {
+            Job& job = Jobs[Next++];
+            if (job.Now != Job::State::Waiting) continue;  // the main thread took it
+            job.Now = Job::State::Loading;
+            lock.unlock();
+            std::shared_ptr<void> result;
+            DataErrorCollector collector;
+            try {
+                result = job.Load(AssetFile{job.Path, job.File});
+            } catch (const std::exception& e) {
+                collector.Add({job.File.generic_string(), "", Str("cannot load: ", e.what())});
+            }
+            lock.lock();
+            job.Result = std::move(result);
+            job.Errors = collector.Take();
+            job.Now = Job::State::Loaded;
+            Changed.notify_all();
+        }
+    }
+};
+
+LoadingAhead*& Ahead() {
+    static LoadingAhead* ahead = nullptr;
+    return ahead;
+}
+
+// What a job loading ahead gives for (type, path): nothing when there is no such job (then the
+// caller loads it), else its result once loaded, with its data errors reported here. A job no
+// worker has started is loaded here, as without loading ahead.
+std::optional<std::shared_ptr<void>> TakeLoadedAhead(const void* type, std::string_view path) {
+    LoadingAhead* ahead = Ahead();
+    if (!ahead) return std::nullopt;
+    using State = LoadingAhead::Job::State;
+    std::unique_lock lock(ahead->Lock);
+    auto job = std::find_if(ahead->Jobs.begin(), ahead->Jobs.end(), [&](const auto& job) {
+        return job.Type == type && job.Path == path && job.Now != State::Taken;
+    });
+    if (job == ahead->Jobs.end()) return std::nullopt;
+    if (job->Now == State::Waiting) {
+        job->Now = State::Taken;
+        return std::nullopt;
+    }
+    ahead->Changed.wait(lock, [&] { return job->Now == State::Loaded; });
+    job->Now = State::Taken;
+    std::shared_ptr<void> result = std::move(job->Result);
+    std::vector<DataError> errors = std::move(job->Errors);
+    lock.unlock();
+    for (DataError& error : errors)
+        ReportDataError(std::move(error));
+    return result;
+}
 
 // Never destroyed: cached assets may hold engine objects (a template's behaviours, a clip's
 // buffer) whose own tables are gone by the time static destructors run at exit.
@@ -60,12 +143,12 @@ std::string ListExtensions(const std::vector<std::string>& extensions) {
 }  // namespace
 
 void Assets::RegisterErased(const void* type, std::string kind, std::vector<std::string> extensions,
-                            ErasedLoader load) {
+                            ErasedLoader load, LoaderThread thread) {
     STAGE_ASSERT(!kind.empty(), "Assets::Register was given an empty kind");
     STAGE_ASSERT(load, "Assets::Register of kind '", kind, "' was given no loader");
     AssetRegistry& registry = Get();
     AddExtensions(registry.Kinds[kind], extensions);
-    registry.Loaders[type] = {std::move(kind), std::move(load)};
+    registry.Loaders[type] = {std::move(kind), std::move(load), thread};
     std::erase_if(registry.Cache, [type](const auto& entry) { return entry.first.first == type; });
 }
 
@@ -131,6 +214,8 @@ void Assets::ReleaseUnusedAfterFrame(Scene& scene) {
 }
 
 void Assets::ClearCache() {
+    // What is being loaded ahead was found under the old root, or is stale with the cache.
+    EndLoadAhead();
     Get().Cache.clear();
     Get().NamedAt.clear();
 }
@@ -152,6 +237,65 @@ std::vector<std::pair<std::string, std::shared_ptr<void>>> Assets::CachedOfErase
     for (const auto& [key, asset] : Get().Cache)
         if (key.first == type && asset) out.emplace_back(key.second, asset);
     return out;
+}
+
+void Assets::LoadAhead(std::span<const AssetAhead> items, int workers) {
+    EndLoadAhead();
+    AssetRegistry& registry = Get();
+    auto ahead = std::make_unique<LoadingAhead>();
+    for (const AssetAhead& item : items) {
+        auto loader =
+            std::find_if(registry.Loaders.begin(), registry.Loaders.end(), [&](const auto& entry) {
+                return entry.second.Kind == item.Kind && entry.second.Thread == LoaderThread::Any;
+            });
+        if (loader == registry.Loaders.end()) continue;
+        const void* type = loader->first;
+        if (registry.Cache.contains(std::pair(type, item.Path))) continue;
+        ResourceLookup found = ResourcePath::Locate(item.Path, Extensions(item.Kind));
+        if (!found) continue;
+        const bool twice =
+            std::any_of(ahead->Jobs.begin(), ahead->Jobs.end(),
+                        [&](const auto& job) { return job.Type == type && job.Path == item.Path; });
+        if (twice) continue;
+        LoadingAhead::Job& job = ahead->Jobs.emplace_back();
+        job.Type = type;
+        job.Path = item.Path;
+        job.File = found.File;
+        job.Load = loader->second.Load;
+    }
+    if (ahead->Jobs.empty()) return;
+    const int count = std::clamp(workers, 1, int(ahead->Jobs.size()));
+    try {
+        for (int i = 0; i < count; ++i)
+            ahead->Workers.emplace_back([state = ahead.get()] { state->Work(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: what no worker takes, the loads do themselves.
+    }
+    Ahead() = ahead.release();
+}
+
+void Assets::EndLoadAhead() {
+    std::unique_ptr<LoadingAhead> ahead(std::exchange(Ahead(), nullptr));
+    if (!ahead) return;
+    {
+        std::lock_guard lock(ahead->Lock);
+        ahead->Stopping = true;
+    }
+    for (std::thread& worker : ahead->Workers)
+        worker.join();
+    // The untaken results are dropped here, on the main thread, with the jobs.
+}
+
+void Assets::StartRecording() {
+    AssetRegistry& registry = Get();
+    registry.Recording = true;
+    registry.Recorded.clear();
+}
+
+std::vector<AssetAhead> Assets::StopRecording() {
+    AssetRegistry& registry = Get();
+    registry.Recording = false;
+    return std::exchange(registry.Recorded, {});
 }
 
 void Assets::DeclareKind(std::string kind, std::vector<std::string> extensions) {
@@ -261,6 +405,12 @@ std::shared_ptr<void> Assets::LoadErased(const void* type, std::string_view path
     // Copies: the loader may register or load more (a template loads the templates it nests).
     std::string kind = loader->second.Kind;
     auto load = loader->second.Load;
+    if (registry.Recording && loader->second.Thread == LoaderThread::Any)
+        registry.Recorded.push_back({kind, std::string(path)});
+    if (std::optional<std::shared_ptr<void>> ready = TakeLoadedAhead(type, path)) {
+        registry.Cache[std::move(key)] = *ready;
+        return *ready;
+    }
     std::shared_ptr<void> result;
     ResourceLookup found = ResourcePath::Locate(path, Extensions(kind));
     if (!found.Problem.empty()) {

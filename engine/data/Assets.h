@@ -65,10 +65,23 @@ struct AssetFile {
 template <typename T>
 using AssetLoader = std::function<std::shared_ptr<T>(const AssetFile& file)>;
 
+// Where a kind's loader may run. Any: it reads its file and builds its asset from that alone,
+// reporting mistakes only through ReportDataError (whose collector is per thread), so that
+// Assets::LoadAhead may run it on a worker thread. Main: it touches what only the main thread
+// may (the asset cache, a scene, a library that is not thread-safe).
+enum class LoaderThread { Main, Any };
+
+// One asset to load ahead: its kind ("sprite") and resource path.
+struct AssetAhead {
+    std::string Kind;
+    std::string Path;
+    bool operator==(const AssetAhead&) const = default;
+};
+
 // Loading of assets by resource path. Each engine module registers how to load its asset type;
 // loads are cached per (type, path). A path that names nothing, or a file that does not load,
-// gives null, and is cached as null: asking again does not log again. Everything runs on the main
-// thread.
+// gives null, and is cached as null: asking again does not log again. Everything is called on the
+// main thread; only the loaders of items loaded ahead (LoadAhead) run on workers of their own.
 //
 // The kinds and their extensions are known even without a loader (sprite .png .svg, clip .ogg
 // .wav, template/controller/timeline/config .json), so that lint can check a path of a kind whose
@@ -79,12 +92,14 @@ public:
     // (tried in order, with the dot: ".png"). The loader logs one error naming the path and
     // returns null when the file is bad. Registering T again replaces its loader.
     template <typename T>
-    static void Register(std::string kind, std::vector<std::string> extensions,
-                         AssetLoader<T> load) {
-        RegisterErased(TypeKey<T>(), std::move(kind), std::move(extensions),
-                       [load = std::move(load)](const AssetFile& file) -> std::shared_ptr<void> {
-                           return load(file);
-                       });
+    static void Register(std::string kind, std::vector<std::string> extensions, AssetLoader<T> load,
+                         LoaderThread thread = LoaderThread::Main) {
+        RegisterErased(
+            TypeKey<T>(), std::move(kind), std::move(extensions),
+            [load = std::move(load)](const AssetFile& file) -> std::shared_ptr<void> {
+                return load(file);
+            },
+            thread);
     }
 
     // The asset at `path`, or null when the path is refused, names no file of T's kind, or the
@@ -99,7 +114,8 @@ public:
         return HasLoaderErased(TypeKey<T>());
     }
 
-    // Forgets every cached load (tests, and a change of the resource root).
+    // Forgets every cached load (tests, and a change of the resource root), and whatever is
+    // being loaded ahead.
     static void ClearCache();
 
     // Drops the cached assets of `kinds` that nothing but the cache holds (pictures, sounds and
@@ -144,6 +160,25 @@ public:
     static void NoteNamedAt(std::string_view kind, std::string_view path, std::string file,
                             std::string pointer);
 
+    // Starts loading `items` on `workers` threads (at least one), in order, so that they are
+    // ready when the program asks for them: a boot reads and decodes its pictures and music
+    // while the display and the audio device start. Items of a kind whose loader runs on the
+    // main thread only, that name no file, or that the cache already holds are left out. A Load
+    // of an item waits for it (or, when no worker has taken it yet, loads it itself) and caches
+    // it as usual; the data errors of a load on a worker are reported by that Load, so they
+    // reach the log, or the collector in force, as they would without loading ahead. Loading
+    // ahead again first ends the last one (EndLoadAhead).
+    static void LoadAhead(std::span<const AssetAhead> items, int workers);
+    // Stops the workers once the items they are on are loaded, and drops whatever nobody asked
+    // for. Does nothing when nothing is being loaded ahead.
+    static void EndLoadAhead();
+
+    // From StartRecording on, every load of a kind whose loader runs on any thread is noted
+    // (first loads only, in order) until StopRecording, which returns them: what a boot loaded,
+    // for the next boot to load ahead.
+    static void StartRecording();
+    static std::vector<AssetAhead> StopRecording();
+
     // Adds a kind, or more extensions to a known kind, without a loader.
     static void DeclareKind(std::string kind, std::vector<std::string> extensions);
     // Every kind known, with or without a loader.
@@ -163,7 +198,8 @@ public:
 private:
     using ErasedLoader = std::function<std::shared_ptr<void>(const AssetFile&)>;
     static void RegisterErased(const void* type, std::string kind,
-                               std::vector<std::string> extensions, ErasedLoader load);
+                               std::vector<std::string> extensions, ErasedLoader load,
+                               LoaderThread thread);
     static std::shared_ptr<void> LoadErased(const void* type, std::string_view path);
     static bool HasLoaderErased(const void* type);
     static std::vector<std::pair<std::string, std::shared_ptr<void>>> CachedOfErased(

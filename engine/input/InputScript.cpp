@@ -118,6 +118,7 @@ constexpr Grammar kActions[] = {
     {"wheel", ScriptAction::Kind::Wheel, "wheel up|down NOTCHES [X Y]"},
     {"tap-object", ScriptAction::Kind::TapObject, "tap-object PATH"},
     {"shot", ScriptAction::Kind::Shot, "shot NAME"},
+    {"frame", ScriptAction::Kind::Frame, "frame NAME"},
     {"quit", ScriptAction::Kind::Quit, "quit"},
     {"after", ScriptAction::Kind::After, "after EVENT [KEY=VALUE ...]"},
 };
@@ -283,7 +284,7 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
             if (g.Name == words[1]) grammar = &g;
         if (!grammar) {
             fail(Str("unknown action '", words[1],
-                     "' (tap, down, move, up, key, hold, wheel, tap-object, shot, quit, after)"));
+                     "' (tap, down, move, up, key, hold, wheel, tap-object, shot, frame, quit, after)"));
             continue;
         }
 
@@ -401,14 +402,16 @@ InputScript InputScript::Parse(std::string_view text, std::vector<InputScriptErr
                 }
                 break;
             case Kind::Shot:
+            case Kind::Frame:
                 if (arguments.size() != 1) {
                     wrongArguments();
                     ok = false;
                     break;
                 }
-                // The name becomes a file name in the shots folder: nothing that could leave it.
+                // A shot's name becomes a file name in the shots folder: nothing that could
+                // leave it. A frame's names what the transcript reports, by the same rule.
                 if (!PlainFileName(arguments[0])) {
-                    fail(Str("the shot name '", arguments[0],
+                    fail(Str("the ", grammar->Name, " name '", arguments[0],
                              "' is not a plain file name (letters, digits, _ - .)"));
                     ok = false;
                     break;
@@ -479,9 +482,12 @@ InputScript InputScript::Load(const std::filesystem::path& file,
     if (uint64_t(status.st_size) > MaxBytes) return refuse(TooLarge(uint64_t(status.st_size)));
 
     // One byte past the limit is read, so a file that grows while it is read is still caught.
-    std::string text(MaxBytes + 1, '\0');
+    // The buffer starts at the file's size (a whole limit's worth, zeroed, costs a start
+    // milliseconds) and grows only for a file that grows.
+    std::string text(size_t(status.st_size) + 1, '\0');
     size_t length = 0;
-    while (length < text.size()) {
+    while (length < MaxBytes + 1) {
+        if (length == text.size()) text.resize(std::min(text.size() * 2, MaxBytes + 1));
         const ssize_t got = ::read(fd, text.data() + length, text.size() - length);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0)

@@ -26,6 +26,7 @@ struct ScriptAction {
         Wheel,      // wheel up|down NOTCHES [X Y]: the mouse wheel turns (at X Y)
         TapObject,  // tap-object PATH: a tap at the centre of an object's on-screen rect
         Shot,       // shot NAME: a screenshot is asked for
+        Frame,      // frame NAME: the frame is drawn and its pixels' hash reported, no file
         Quit,       // quit: the run ends after this frame
         After,      // after EVENT [KEY=VALUE ...]: wait for a matching event of the program
     };
@@ -45,7 +46,8 @@ struct ScriptAction {
     // the pointer goes to Position first (a wheel turns wherever the pointer is).
     int Notches = 0;
     bool PointerMoves = false;
-    std::string Argument;  // the object path of tap-object, the name of shot, the event of after
+    std::string Argument;  // the object path of tap-object, the name of shot or frame, the event
+                           // of after
     std::vector<Condition> Conditions;  // of after
     int Line = 0;                       // where it was written, for messages
     std::string Text;                   // the line as written

@@ -137,6 +137,13 @@ void ScriptedInput::Fire(const ScriptAction& action, Input& input, Scene& scene)
             }
             _hooks.Shot(action.Argument);
             return;
+        case Kind::Frame:
+            if (!_hooks.Frame) {
+                Warn(action, Str("frame ", action.Argument, ": this run draws no frames"));
+                return;
+            }
+            _hooks.Frame(action.Argument);
+            return;
         case Kind::Quit:
             if (_hooks.Quit) _hooks.Quit();
             scene.Quit();

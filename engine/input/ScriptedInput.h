@@ -21,6 +21,9 @@ struct ScriptHooks {
     std::function<void(std::string_view message)> Warning;
     // `shot NAME`: the program takes a screenshot named NAME.
     std::function<void(std::string_view name)> Shot;
+    // `frame NAME`: the program draws the frame now (headless too) and reports it, with no file
+    // written: a run that must show it reached a frame without paying for a picture.
+    std::function<void(std::string_view name)> Frame;
     // `quit`: called before the scene is asked to quit.
     std::function<void()> Quit;
     // The on-screen point at the centre of an object (window pixels, origin bottom left), or none

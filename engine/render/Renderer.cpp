@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -149,6 +150,8 @@ struct Renderer::Backend : Painter {
     // A frame's draw calls are collected, then drawn where they changed.
     Compositor Composer;
     bool Software = true;
+    // Renderer::LeaveToProcessExit.
+    bool LeftToProcessExit = false;
 
     // Never destroyed: sprites and fonts cached in statics are freed at exit, after any
     // function-local static here would be, and they tell the live renderers.
@@ -160,9 +163,20 @@ struct Renderer::Backend : Painter {
     Backend() { Live().push_back(this); }
     ~Backend() override {
         std::erase(Live(), this);
-        if (Window && x11::WindowLost()) {
+        if (!Window && LeftToProcessExit) {
+            // Offscreen: the target, its surface and the textures are memory, which the OS takes
+            // back at once. Never freed, so the leak checker sees them held.
+            static auto* kept = new std::vector<void*>();
+            kept->push_back(Target);
+            kept->push_back(Surface);
+            SpriteTextures.clear();
+            GlyphTextures.clear();
+            return;
+        }
+        if (Window && (x11::WindowLost() || LeftToProcessExit)) {
             // Taking down a renderer and a window whose X window or connection is gone makes SDL
-            // wait for answers that never come; the process is ending, so they are left.
+            // wait for answers that never come; the process is ending, so they are left. A
+            // process that ends anyway need not wait for the answers that do come.
             x11::Abandon(Target, Window);
             SpriteTextures.clear();
             GlyphTextures.clear();
@@ -340,10 +354,17 @@ struct Renderer::Backend : Painter {
         Displays.clear();
         for (SceneObject* root : scene.Roots())
             CollectDisplays(*root, Displays);
-        std::stable_sort(Displays.begin(), Displays.end(),
-                         [](const SpriteDisplay* a, const SpriteDisplay* b) {
-                             return a->SortingOrder() < b->SortingOrder();
-                         });
+        // By sorting order, the hierarchy's order kept among equals: an insertion sort, stable and
+        // in place (std::stable_sort takes a buffer from the heap in every frame); the displays
+        // come in hierarchy order, mostly in order already.
+        for (size_t i = 1; i < Displays.size(); ++i) {
+            SpriteDisplay* display = Displays[i];
+            const int order = display->SortingOrder();
+            size_t at = i;
+            for (; at > 0 && Displays[at - 1]->SortingOrder() > order; --at)
+                Displays[at] = Displays[at - 1];
+            Displays[at] = display;
+        }
         float ppu = camera.PixelsPerUnit();
         for (SpriteDisplay* display : Displays) {
             Sprite* sprite = display->GetSprite().get();
@@ -497,6 +518,20 @@ Renderer::Renderer(Scene& scene, RendererDef def)
 }
 
 Renderer::~Renderer() = default;
+
+void Renderer::LeaveToProcessExit() {
+    _backend->LeftToProcessExit = true;
+}
+
+void Renderer::WithoutComposeSequences() {
+    if (SDL_getenv("XCOMPOSEFILE")) return;
+    if (const char* home = SDL_getenv("HOME"); home && *home) {
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::path(home) / ".XCompose", error)) return;
+    }
+    // Xlib reads the table from this file in place of its locale's: an empty one.
+    SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
 
 std::string Renderer::DisplayProblem() {
     if (videoHeldByProbe) return {};
@@ -734,8 +769,11 @@ void Renderer::OnPhase(FramePhase phase) {
     if (phase != FramePhase::Render) return;
     UpdateCameras();
     // Offscreen, nobody sees a frame until a screenshot asks for one; a lost window shows none;
-    // a frame the loop does not show (fast-forward) leaves its changes to the next one shown.
-    if (_headless || !_scene.FrameShown() || !Stale() || x11::WindowLost()) return;
+    // a frame the loop does not show (fast-forward) leaves its changes to the next one shown; a
+    // frame that asked to quit is the run's last, and would be shown only as the window closes.
+    if (_headless || !_scene.FrameShown() || !Stale() || x11::WindowLost() ||
+        _scene.QuitRequested())
+        return;
     Draw(_redraw);
     _backend->Composer.Present();
     ++_framesPresented;
@@ -797,11 +835,10 @@ std::string WriteWholeFile(const std::filesystem::path& file, std::span<const ui
 
 }  // namespace
 
-bool Renderer::SaveScreenshot(const std::filesystem::path& png) {
+bool Renderer::ReadScreen(std::vector<uint8_t>& rgb, std::string_view what) {
     Backend& b = *_backend;
     if (!b.Target) {
-        Log::Error(
-            Str("Screenshot ", png.generic_string(), " cannot be taken: nothing to draw on"));
+        Log::Error(Str(what, " cannot be taken: nothing to draw on"));
         return false;
     }
     UpdateCameras();
@@ -810,17 +847,107 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& png) {
     const bool stale = Stale();
     if (stale) Draw(_redraw);
 
-    std::vector<uint8_t> pixels(size_t(_width) * size_t(_height) * 3);
+    rgb.resize(size_t(_width) * size_t(_height) * 3);
     b.Composer.BindScreen();
-    if (SDL_RenderReadPixels(b.Target, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), _width * 3) !=
+    if (SDL_RenderReadPixels(b.Target, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), _width * 3) !=
         0) {
-        Log::Error(Str("Screenshot ", png.generic_string(), " cannot be read: ", SDL_GetError()));
+        Log::Error(Str(what, " cannot be read: ", SDL_GetError()));
         return false;
     }
     if (!_headless && stale) {
         b.Composer.Present();
         ++_framesPresented;
     }
+    return true;
+}
+
+namespace {
+
+// HashPixels of RGB bytes given a pixel (R, G, B and a fourth byte) at a time: eight pixels make
+// three whole words.
+class RgbHash {
+public:
+    void Add(const uint8_t* pixel) {
+        _bytes[_count++] = pixel[0];
+        _bytes[_count++] = pixel[1];
+        _bytes[_count++] = pixel[2];
+        if (_count < sizeof _bytes) return;
+        _hash = Renderer::HashPixels(_bytes, _hash);
+        _count = 0;
+    }
+    // A row of `count` pixels: eight at a time straight into three words where the bytes before
+    // them made whole words (the same words Add would make), the rest one by one.
+    void AddRow(const uint8_t* pixel, int count) {
+        int x = 0;
+        for (; x < count && _count != 0; ++x, pixel += 4)
+            Add(pixel);
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr uint64_t kPrime = 0x100000001B3ull;
+            for (; x + 8 <= count; x += 8, pixel += 32) {
+                uint64_t c[8];
+                for (int i = 0; i < 8; ++i) {
+                    uint32_t value;
+                    std::memcpy(&value, pixel + 4 * i, 4);
+                    c[i] = value & 0xFFFFFFu;
+                }
+                const uint64_t words[3] = {c[0] | c[1] << 24 | c[2] << 48,
+                                           c[2] >> 16 | c[3] << 8 | c[4] << 32 | c[5] << 56,
+                                           c[5] >> 8 | c[6] << 16 | c[7] << 40};
+                for (uint64_t word : words)
+                    _hash = (_hash ^ word) * kPrime;
+            }
+        }
+        for (; x < count; ++x, pixel += 4)
+            Add(pixel);
+    }
+    uint64_t Finish() const { return Renderer::HashPixels({_bytes, _count}, _hash); }
+
+private:
+    uint8_t _bytes[24] = {};
+    size_t _count = 0;
+    uint64_t _hash = Renderer::kHashStart;
+};
+
+}  // namespace
+
+uint64_t Renderer::HashPixels(std::span<const uint8_t> bytes, uint64_t hash) {
+    constexpr uint64_t kPrime = 0x100000001B3ull;
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word = 0;
+        for (int i = 7; i >= 0; --i)
+            word = word << 8 | bytes[at + size_t(i)];
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; at < bytes.size(); ++at)
+        hash = (hash ^ bytes[at]) * kPrime;
+    return hash;
+}
+
+std::optional<uint64_t> Renderer::FrameHash() {
+    Backend& b = *_backend;
+    // Offscreen the screen is our own R, G, B, A surface: its RGB bytes are hashed as they are
+    // read, without a converted copy of the screen (which costs as much as the drawing).
+    if (_headless && b.Target && b.Surface && b.Surface->format->format == SDL_PIXELFORMAT_RGBA32) {
+        UpdateCameras();
+        if (Stale()) Draw(_redraw);
+        SDL_RenderFlush(b.Target);
+        RgbHash hash;
+        for (int row = 0; row < b.Surface->h; ++row) {
+            const auto* pixel = static_cast<const uint8_t*>(b.Surface->pixels) +
+                                size_t(row) * size_t(b.Surface->pitch);
+            hash.AddRow(pixel, b.Surface->w);
+        }
+        return hash.Finish();
+    }
+    std::vector<uint8_t> pixels;
+    if (!ReadScreen(pixels, "The frame's hash")) return std::nullopt;
+    return HashPixels(pixels);
+}
+
+bool Renderer::SaveScreenshot(const std::filesystem::path& png) {
+    std::vector<uint8_t> pixels;
+    if (!ReadScreen(pixels, Str("Screenshot ", png.generic_string()))) return false;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), _width, _height, 24,
                                                               _width * 3, SDL_PIXELFORMAT_RGB24);
     if (!surface) {

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -62,6 +65,13 @@ public:
     // Lets a program decide on a headless run before it builds its scene.
     static std::string DisplayProblem();
 
+    // For a program whose text fields take plain keys (numbers, names typed as they are): the
+    // X input method starts without its table of compose sequences (dead keys, the Compose
+    // key), which it otherwise reads from thousands of lines at every start (about 10 ms).
+    // A table the player names (XCOMPOSEFILE, ~/.XCompose) is still read. Call it before the
+    // display is first opened.
+    static void WithoutComposeSequences();
+
     // The scene's renderer, or null when it has none (unit tests of logic).
     static Renderer* Of(Scene& scene);
     // The screen size of the scene's renderer, or the UI reference size (1920x1080) without one,
@@ -102,6 +112,16 @@ public:
     // frame first when the last one drawn is out of date. Returns false (and logs why) when the
     // file cannot be written.
     bool SaveScreenshot(const std::filesystem::path& png);
+    // The screen as a screenshot would hold it (drawn afresh when out of date, in the same way),
+    // hashed instead of encoded: HashPixels of its 8-bit R, G, B bytes in rows from the top. A
+    // run that must show it reached a frame pays for no picture. None (logged) when there is
+    // nothing to read.
+    std::optional<uint64_t> FrameHash();
+    // FNV-1a (64 bits) over `bytes` taken eight at a time as little-endian words, the last few
+    // one by one: a screen's worth in about a millisecond. `hash` carries on from the hash of
+    // bytes before these, when they came in whole words.
+    static constexpr uint64_t kHashStart = 0xCBF29CE484222325ull;
+    static uint64_t HashPixels(std::span<const uint8_t> bytes, uint64_t hash = kHashStart);
 
     // Draws a frame now, changed or not (and presents it in a window): in full, or only where it
     // differs from the last frame drawn. For tests and benchmarks; the frame loop draws by
@@ -119,6 +139,11 @@ public:
     // Drains SDL's queue into the sinks. Runs in the Input phase; an input system that runs
     // before the renderer in that phase may call it first, and a second call finds nothing.
     void PumpEvents();
+
+    // The process ends right after this renderer: its destructor leaves the window, its
+    // renderer and the display connection to the OS, which takes them back at once, rather than
+    // closing them one by one and waiting for the display's answers.
+    void LeaveToProcessExit();
 
     // Counts of work done, for tests and benchmarks.
     uint64_t FramesDrawn() const { return _framesDrawn; }
@@ -142,6 +167,9 @@ private:
     void Draw(Redraw how);
     // Takes the window's drawable size (and its own size, out of full screen) as it is now.
     void SyncWindowSize();
+    // The screen as 8-bit RGB rows from the top, drawn first if stale (and then presented in a
+    // window); false, logged as about `what`, when it cannot be read.
+    bool ReadScreen(std::vector<uint8_t>& rgb, std::string_view what);
     bool Stale() const { return _drawnVersion != _scene.VisualVersion() || _framesDrawn == 0; }
 
     Scene& _scene;

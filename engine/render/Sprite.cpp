@@ -245,9 +245,14 @@ SDL_Surface* DecodeFile(const std::filesystem::path& file) {
 
 void Sprite::RegisterAssetKind() {
     if (Assets::HasLoader<Sprite>()) return;
-    Assets::Register<Sprite>("sprite", {".png", ".svg"}, [](const AssetFile& file) {
-        return FromFile(file.File, std::string(file.Path));
-    });
+    // Decoding reads the file and the raster cache alone: a boot decodes its pictures on workers
+    // (Assets::LoadAhead). SDL_image starts its PNG decoder here, on the main thread, so that
+    // no worker does it first.
+    IMG_Init(IMG_INIT_PNG);
+    Assets::Register<Sprite>(
+        "sprite", {".png", ".svg"},
+        [](const AssetFile& file) { return FromFile(file.File, std::string(file.Path)); },
+        LoaderThread::Any);
 }
 
 std::shared_ptr<Sprite> LoadSprite(std::string_view path) {

@@ -152,6 +152,10 @@ void TextLayout::FindBreaks(uint32_t from) {
             start = i;
             break;
         }
+    // As large as the verdicts can be: its size swings between a few code points (typing) and
+    // the whole text (a layout from the start, as a text measured at another width gets), and
+    // growing it to each new whole exactly would allocate in every frame that types.
+    if (_breakScratch.capacity() < _breaks.capacity()) _breakScratch.reserve(_breaks.capacity());
     _breakScratch.resize(count - start);
     static_assert(sizeof(char32_t) == sizeof(utf32_t));
     set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(_codepoints.data() + start),

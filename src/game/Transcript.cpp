@@ -341,6 +341,13 @@ void Transcript::Shot(std::string_view name) {
     transcript->Write("shot", fields);
 }
 
+void Transcript::Frame(std::string_view name, std::string_view hash) {
+    Transcript* transcript = Current();
+    if (!transcript) return;
+    const WriteField fields[] = {{"name", name}, {"hash", hash}};
+    transcript->Write("frame", fields);
+}
+
 void Transcript::Warning(std::string_view message) {
     Transcript* transcript = Current();
     if (!transcript) return;

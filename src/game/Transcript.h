@@ -81,6 +81,9 @@ public:
     static void Signal(std::string_view name);
     // A screenshot was written under this name.
     static void Shot(std::string_view name);
+    // A frame was drawn for an input script's `frame` line; `hash` is the hash of its pixels
+    // (16 hexadecimal digits, see stage::Renderer::FrameHash).
+    static void Frame(std::string_view name, std::string_view hash);
     // Something in the run did not do what it was asked to (a scripted tap on a missing object).
     static void Warning(std::string_view message);
     // The run ends.

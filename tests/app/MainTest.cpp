@@ -128,6 +128,77 @@ TEST_F(MainTest, OutputThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(transcript.find(R"("event":"shot")"), std::string::npos) << transcript;
 }
 
+// A `frame` line draws the frame headless and reports its pixels' hash in the transcript, with
+// no picture written: a run that only has to show it reached a frame pays for no PNG. The same
+// frame beside a screenshot has the same hash.
+TEST_F(MainTest, AFrameLineReportsTheFramesHashWithoutAPicture) {
+    struct Case {
+        const char* script;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"0.1 frame title\n", false},
+        {"0.1 shot title\n0.1 frame title\n", true},
+    };
+    std::vector<std::string> hashes;
+    for (const Case& c : cases) {
+        const std::filesystem::path shots = folder / "shots", transcript = folder / "run.jsonl";
+        std::filesystem::remove_all(shots);
+        Outcome run =
+            RunNovels(ScriptedRun({"--input", Write("script.txt", c.script).string(), "--shots",
+                                   shots.string(), "--transcript", transcript.string()}),
+                      {}, folder / "errors.txt");
+        ASSERT_EQ(run.Status, 0) << run.Errors;
+        EXPECT_EQ(std::filesystem::exists(shots / "title.png"), c.picture) << c.script;
+        std::istringstream lines(ReadFile(transcript));
+        std::string hash;
+        for (std::string line; std::getline(lines, line);) {
+            const nlohmann::json event = nlohmann::json::parse(line);
+            if (event.value("event", "") != "frame") continue;
+            EXPECT_EQ(event.value("name", ""), "title");
+            hash = event.value("hash", "");
+        }
+        EXPECT_EQ(hash.size(), 16u) << c.script << "\n" << ReadFile(transcript);
+        EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos) << hash;
+        hashes.push_back(hash);
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+// The program ends without waiting on what the OS takes back, but what must be complete is: the
+// save, the transcript, and a sound file that OpenAL Soft's wave writer records (its sizes are
+// written as the device closes).
+TEST_F(MainTest, TheEndOfARunCompletesTheSaveTheTranscriptAndARecordedSoundFile) {
+    const std::filesystem::path wave = folder / "run.wav", transcript = folder / "run.jsonl";
+    const std::filesystem::path config =
+        Write("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + wave.string() + "\n");
+    Outcome run =
+        RunNovels(ScriptedRun({"--input", Write("script.txt", "0 tap 10 10\n").string(),
+                               "--transcript", transcript.string()}),
+                  {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config.string()}, folder / "errors.txt");
+    ASSERT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_TRUE(ReadFile(transcript)
+                    .ends_with(R"({"frame":30,"time":0.600,"event":"quit"})"
+                               "\n"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "save.db"));
+
+    // RIFF's size is the file's less 8, and the data chunk runs to the end of the file.
+    const std::string bytes = ReadFile(wave);
+    auto word = [&](size_t at) {
+        uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+        return size_t(value);
+    };
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(word(4), bytes.size() - 8) << "the device was not closed when the run ended";
+    size_t at = 12;
+    while (at + 8 <= bytes.size() && bytes.compare(at, 4, "data") != 0)
+        at += 8 + word(at + 4);
+    ASSERT_LE(at + 8, bytes.size()) << "no data chunk";
+    EXPECT_EQ(at + 8 + word(at + 4), bytes.size());
+}
+
 // A run that plays by itself makes a folder of its own only for what it was not given a place
 // for, names a folder only when it made one, and leaves none behind empty.
 TEST_F(MainTest, ASelfPlayedRunNamesAndLeavesOnlyAFolderItNeeded) {

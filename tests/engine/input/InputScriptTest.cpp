@@ -24,13 +24,14 @@ TEST(InputScriptTest, ReadsEveryActionAndSkipsBlankLinesAndComments) {
         "1     hold A 0.25\n"
         "2     tap-object UIRoot/Canvas/Button Start\n"
         "2.5   shot title-01\n"
+        "2.5   frame title\n"
         "3     quit\n";
     std::vector<InputScriptError> errors;
     InputScript script = InputScript::Parse(text, errors);
     ASSERT_TRUE(errors.empty()) << errors[0].Describe("s");
 
     auto actions = script.Actions();
-    ASSERT_EQ(actions.size(), 9u);
+    ASSERT_EQ(actions.size(), 10u);
     EXPECT_EQ(actions[0].Type, Kind::Tap);
     EXPECT_EQ(actions[0].Position, (Vec2{100, 200}));
     EXPECT_EQ(actions[0].Line, 3);
@@ -47,7 +48,9 @@ TEST(InputScriptTest, ReadsEveryActionAndSkipsBlankLinesAndComments) {
     EXPECT_EQ(actions[6].Argument, "UIRoot/Canvas/Button Start");
     EXPECT_EQ(actions[7].Type, Kind::Shot);
     EXPECT_EQ(actions[7].Argument, "title-01");
-    EXPECT_EQ(actions[8].Type, Kind::Quit);
+    EXPECT_EQ(actions[8].Type, Kind::Frame);
+    EXPECT_EQ(actions[8].Argument, "title");
+    EXPECT_EQ(actions[9].Type, Kind::Quit);
 }
 
 // Keys whose names hold spaces are quoted (and a plain name may be too); the wheel turns up or
@@ -111,6 +114,9 @@ TEST(InputScriptTest, EveryBadLineIsReportedWithItsNumberAndText) {
         {"1 up", "'up' with no finger down"},
         {"1 move 3 4", "'move' with no finger down"},
         {"1 shot ../escape", "not a plain file name"},
+        {"1 frame", "expected 'frame NAME'"},
+        {"1 frame a b", "expected 'frame NAME'"},
+        {"1 frame ../escape", "the frame name '../escape' is not a plain file name"},
         {"1 quit now", "expected 'quit'"},
         {"1 tap-object", "expected 'tap-object PATH'"},
         {"1", "expected TIME ACTION ARGS"},

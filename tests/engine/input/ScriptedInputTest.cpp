@@ -22,6 +22,7 @@ protected:
         ASSERT_TRUE(errors.empty()) << errors[0].Describe("test");
         hooks.Warning = [this](std::string_view m) { warnings.emplace_back(m); };
         hooks.Shot = [this](std::string_view name) { shots.emplace_back(name); };
+        hooks.Frame = [this](std::string_view name) { frames.emplace_back(name); };
         auto source = std::make_unique<ScriptedInput>(std::move(script), hooks);
         scripted = source.get();
         input.SetSource(std::move(source));
@@ -37,7 +38,7 @@ protected:
     Input& input = Input::Of(scene);
     ScriptHooks hooks;
     ScriptedInput* scripted = nullptr;
-    std::vector<std::string> warnings, shots;
+    std::vector<std::string> warnings, shots, frames;
 };
 
 TEST_F(ScriptedInputTest, ATapIsDownForExactlyOneFrame) {
@@ -151,12 +152,13 @@ TEST_F(ScriptedInputTest, TapObjectTapsTheCentreTheLocatorGives) {
     EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(ScriptedInputTest, ShotAndQuitReachTheirHooksAndQuitStopsTheScript) {
+TEST_F(ScriptedInputTest, ShotFrameAndQuitReachTheirHooksAndQuitStopsTheScript) {
     bool quitCalled = false;
     hooks.Quit = [&] { quitCalled = true; };
-    Play("0 shot first\n0.15 quit\n0.15 tap 1 1\n");
+    Play("0 shot first\n0 frame drawn\n0.15 quit\n0.15 tap 1 1\n");
     scene.Frame(kScriptDt);
     EXPECT_EQ(shots, (std::vector<std::string>{"first"}));
+    EXPECT_EQ(frames, (std::vector<std::string>{"drawn"}));
     EXPECT_FALSE(scene.QuitRequested());
     scene.Frame(kScriptDt);
     EXPECT_TRUE(quitCalled);

@@ -205,6 +205,44 @@ TEST_F(ScreenshotTest, WorldSpritesDrawBySortingOrderThenHierarchy) {
     EXPECT_NEAR(picture.At(100, 50)[0], 128, 2) << "alpha blends with the background";
 }
 
+// A frame's hash stands for the pixels a screenshot of it holds: the same bytes, drawn the same
+// way (only when out of date), and another hash once something on screen changed. The width is
+// no multiple of eight, so that rows start between whole words of the hash.
+TEST_F(ScreenshotTest, AFramesHashIsThatOfItsScreenshotsPixels) {
+    Scene scene;
+    auto& renderer =
+        scene.AddSystem<Renderer>(scene, RendererDef{.Headless = true, .Width = 123, .Height = 80});
+    scene.CreateObject("Camera").AddBehaviour<Camera>().SetOrthographicSize(4);
+    SceneObject& object = scene.CreateObject("Sprite");
+    object.GetTransform().SetLocalScale({10, 10, 1});
+    auto& display = object.AddBehaviour<SpriteDisplay>();
+    display.SetSprite(Solid(255, 0, 0));
+
+    const std::optional<uint64_t> first = renderer.FrameHash();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(renderer.FramesDrawn(), 1u);
+    EXPECT_EQ(renderer.FrameHash(), first) << "nothing changed";
+    EXPECT_EQ(renderer.FramesDrawn(), 1u) << "an unchanged frame is not drawn again";
+    ASSERT_TRUE(renderer.SaveScreenshot(ShotPath("first.png")));
+    EXPECT_EQ(Renderer::HashPixels(test::Picture::Load(ShotPath("first.png")).Rgb), *first);
+
+    object.GetTransform().SetPosition({1, 0, 0});
+    const std::optional<uint64_t> moved = renderer.FrameHash();
+    ASSERT_TRUE(moved);
+    EXPECT_NE(*moved, *first);
+    ASSERT_TRUE(renderer.SaveScreenshot(ShotPath("moved.png")));
+    EXPECT_EQ(Renderer::HashPixels(test::Picture::Load(ShotPath("moved.png")).Rgb), *moved);
+
+    // Every byte counts, those of the whole words and those after them.
+    std::vector<uint8_t> bytes(13, 7);
+    const uint64_t plain = Renderer::HashPixels(bytes);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::vector<uint8_t> changed = bytes;
+        changed[i] = 8;
+        EXPECT_NE(Renderer::HashPixels(changed), plain) << "byte " << i;
+    }
+}
+
 // UI: later siblings over earlier ones, group alphas multiplied down, fills and masks.
 TEST_F(ScreenshotTest, UIDrawsInHierarchyOrderWithGroupAlphaFillAndMask) {
     Scene scene;
