@@ -248,10 +248,16 @@ TEST_F(StoryUIShotsTest, APopupOverTheDialogue) {
         EXPECT_FALSE(Near(picture.At(outside[i].first, outside[i].second), 0xc9a45c, 30)) << i;
         EXPECT_FALSE(Near(picture.At(outside[i].first, outside[i].second), 0xf5eedd, 30)) << i;
     }
-    // The letter's red seal in the middle.
-    EXPECT_GT(Count(picture, {900, 480, 120, 120},
-                    [](const uint8_t* p) { return p[0] > 120 && p[1] < 90 && p[2] < 100; }),
-              1500);
+    // The letter opened, as the story has it read: the broken seal's red above the middle, and
+    // in the middle no seal but the unfolded pages, written on.
+    const auto red = [](const uint8_t* p) { return p[0] > 120 && p[1] < 90 && p[2] < 100; };
+    const auto paper = [](const uint8_t* p) { return p[0] > 200 && p[1] > 185 && p[2] > 150; };
+    const auto ink = [](const uint8_t* p) { return p[0] < 140 && p[1] < 120 && p[2] < 140; };
+    EXPECT_GT(Count(picture, {880, 570, 160, 110}, red), 1500);
+    const stage::Rect pages{860, 360, 200, 160};
+    EXPECT_EQ(Count(picture, pages, red), 0);
+    EXPECT_GT(Count(picture, pages, paper), 200 * 160 * 6 / 10);
+    EXPECT_GT(Count(picture, pages, ink), 300);
 }
 
 // Narration in the black-type box over the see-through black screen: the room stays faintly
