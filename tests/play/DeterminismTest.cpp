@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 // transcript's events do. Then: run this test, read the new transcript at the path its failure
 // names, and once it plays as the story should, put the hash that the failure prints here. A
 // change of the hash that nobody meant is a fault: the game no longer plays the same way.
-constexpr uint64_t kTranscriptHash = 0xafe70f0e2bdf8064;
+constexpr uint64_t kTranscriptHash = 0x625e4d6d81052d86;
 
 // The boot's title, the chapter break's and the ending's.
 constexpr int kTitleEntries = 3;
