@@ -28,9 +28,11 @@ float InputListenerManager::ThresholdLengthFor(float screenHeight) {
 }
 
 void InputListenerManager::Initialize() {
-    // The height of what the player sees: a letterboxed window's bars are no part of the game,
-    // so a drag asks for the same share of the picture whatever the window's shape.
-    _thresholdLenth = ThresholdLengthFor(stage::Renderer::ViewRectOf(GetScene()).height);
+    // The shorter side of what the player sees: a letterboxed window's bars are no part of the
+    // game, so a drag asks for the same share of the picture whatever the window's shape; and a
+    // phone held upright (its own view, the whole window) asks what it asks turned sideways.
+    const stage::Rect view = stage::Renderer::ViewRectOf(GetScene());
+    _thresholdLenth = ThresholdLengthFor(std::min(view.width, view.height));
     AddTypeTarget(stage::TypeOf<UIInputBlock>(), std::make_shared<InputCallback>(),
                   PriorityType::UI);
     _touchPhaseData = {};

@@ -67,22 +67,28 @@ TEST(InputListenerManagerCreationTest, TheDragThresholdFollowsTheScreenHeight) {
     struct Window {
         int width, height;
         float threshold;
+        bool portrait = false;  // the game's layout for a window taller than wide
     };
-    // 1080x1920, a phone held upright, shows a 1080x810 view; 1440x3200 a 1440x1080 one.
-    const Window windows[] = {{1280, 720, 10}, {1920, 1080, 20}, {2560, 1080, 20},
-                              {390, 844, 10},  {1080, 1920, 10}, {1440, 3200, 20}};
+    // Letterboxed, 1080x1920 shows a 1080x810 view and 1440x3200 a 1440x1080 one; with the
+    // layout of its own a window taller than wide is its view, and asks what it asks sideways.
+    const Window windows[] = {{1280, 720, 10},        {1920, 1080, 20},       {2560, 1080, 20},
+                              {390, 844, 10},         {1080, 1920, 10},       {1440, 3200, 20},
+                              {1080, 1920, 20, true}, {1440, 3200, 20, true}, {390, 844, 10, true}};
     for (const Window& w : windows) {
         stage::Scene scene;
         stage::Renderer& renderer = scene.AddSystem<stage::Renderer>(
-            scene, stage::RendererDef{.Headless = true,
-                                      .Width = w.width,
-                                      .Height = w.height,
-                                      .MinAspect = 4.0f / 3,  // the game's shapes, 4:3 to 64:27
-                                      .MaxAspect = 64.0f / 27});
-        const float viewHeight = renderer.ViewRect().height;
+            scene, stage::RendererDef{
+                       .Headless = true,
+                       .Width = w.width,
+                       .Height = w.height,
+                       .MinAspect = 4.0f / 3,  // the game's shapes, 4:3 to 64:27
+                       .MaxAspect = 64.0f / 27,
+                       .Portrait = w.portrait ? stage::PortraitView{.WorldAspect = 16.0f / 9}
+                                              : stage::PortraitView{}});
+        const stage::Rect view = renderer.ViewRect();
         EXPECT_EQ(InputListenerManager::Instance()->DragThreshold(),
-                  InputListenerManager::ThresholdLengthFor(viewHeight))
-            << w.width << "x" << w.height << " (view " << viewHeight << " high)";
+                  InputListenerManager::ThresholdLengthFor(std::min(view.width, view.height)))
+            << w.width << "x" << w.height << " (view " << view.width << "x" << view.height << ")";
         EXPECT_EQ(InputListenerManager::Instance()->DragThreshold(), w.threshold)
             << w.width << "x" << w.height;
     }
