@@ -11,7 +11,12 @@ namespace stage {
 void SpriteDisplay::SetSprite(const AssetRef<Sprite>& sprite) {
     if (sprite == _sprite) return;
     _sprite = sprite;
+    _sprite.CheckFound();
     GetScene().MarkVisualChange();
+}
+
+void SpriteDisplay::Awake() {
+    _sprite.CheckFound();
 }
 
 void SpriteDisplay::SetFlipX(bool flip) {
