@@ -11,11 +11,11 @@ namespace stage {
 void SpriteDisplay::SetSprite(const AssetRef<Sprite>& sprite) {
     if (sprite == _sprite) return;
     _sprite = sprite;
-    _sprite.CheckFound();
+    if (IsActiveAndEnabled()) _sprite.CheckFound();
     GetScene().MarkVisualChange();
 }
 
-void SpriteDisplay::Awake() {
+void SpriteDisplay::OnEnable() {
     _sprite.CheckFound();
 }
 

@@ -11,12 +11,12 @@ namespace stage {
 void Image::SetSprite(AssetRef<Sprite> sprite) {
     if (sprite == _sprite) return;
     _sprite = std::move(sprite);
-    _sprite.CheckFound();
+    if (IsActiveAndEnabled()) _sprite.CheckFound();
     MarkChanged();
 }
 
-void Image::Awake() {
-    Graphic::Awake();
+void Image::OnEnable() {
+    Graphic::OnEnable();
     _sprite.CheckFound();
 }
 
