@@ -259,15 +259,16 @@ TEST_F(SpriteFileTest, APictureThatNamesNoFileIsSaidWhenItsHolderIsEnabledNotWhe
             if (display) display->SetSprite(AssetRef<Sprite>(std::string(c.Path)));
             if (image) image->SetSprite(AssetRef<Sprite>(std::string(c.Path)));
         }
-        // A second holder of the same path, and (for a missing one) a draw's lookup, say nothing
-        // more.
+        // A second holder of the same path says nothing more.
         scene.CreateObject("Another").AddBehaviour<SpriteDisplay>().SetSprite(
             AssetRef<Sprite>(std::string(c.Path)));
         if (c.Said) {
-            EXPECT_FALSE(LoadSprite(c.Path));
+            // Said before anything draws it, and not again by the draw's lookup.
             ASSERT_EQ(log.Errors().size(), 1u) << log.All();
             EXPECT_THAT(log.Errors()[0],
                         HasSubstr("Scenes/Boat.json at /Root/Behaviours/0/Sprite: " + missing));
+            EXPECT_FALSE(LoadSprite(c.Path));
+            EXPECT_EQ(log.Errors().size(), 1u) << log.All();
         } else {
             EXPECT_EQ(log.Count(LogKind::Error), 0) << log.All();
         }
