@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -33,6 +34,9 @@ struct AssetRegistry {
         std::string File, Pointer;
     };
     std::map<std::string, std::map<std::string, Place, std::less<>>, std::less<>> NamedAt;
+    // The paths Assets::CheckFound has looked up, by type: each is looked for on disk once, and
+    // a check of one seen before allocates nothing (an animation sets its frames over and over).
+    std::map<const void*, std::set<std::string, std::less<>>> Checked;
 
     // Assets::StartRecording.
     bool Recording = false;
@@ -218,6 +222,7 @@ void Assets::ClearCache() {
     EndLoadAhead();
     Get().Cache.clear();
     Get().NamedAt.clear();
+    Get().Checked.clear();
 }
 
 bool Assets::KnowsWhereNamed(std::string_view kind, std::string_view path) {
@@ -388,6 +393,20 @@ std::vector<std::string> Assets::CachedPaths(std::string_view kind) {
             paths.push_back(key.second);
     }
     return paths;
+}
+
+void Assets::CheckFoundErased(const void* type, std::string_view path) {
+    AssetRegistry& registry = Get();
+    auto loader = registry.Loaders.find(type);
+    if (loader == registry.Loaders.end()) return;  // the module may register later
+    std::set<std::string, std::less<>>& checked = registry.Checked[type];
+    if (checked.find(path) != checked.end()) return;
+    checked.emplace(path);
+    // A load already made (or failed, and reported) says everything.
+    if (registry.Cache.contains({type, std::string(path)})) return;
+    if (ResourcePath::Locate(path, Extensions(loader->second.Kind))) return;
+    // Nothing to decode: the load reports the path as a draw would, and remembers it as null.
+    LoadErased(type, path);
 }
 
 std::shared_ptr<void> Assets::LoadErased(const void* type, std::string_view path) {

@@ -109,6 +109,15 @@ public:
         return std::static_pointer_cast<T>(LoadErased(TypeKey<T>(), path));
     }
 
+    // Reports a path that names no file of T's kind (or is refused) as Load would, once and at
+    // the place that named it, without reading a file that is there: what an object holding a
+    // picture does when it becomes active, so that a run that draws nothing (headless) still
+    // names the picture that is not there. The file is decoded where it is drawn, as before.
+    template <typename T>
+    static void CheckFound(std::string_view path) {
+        CheckFoundErased(TypeKey<T>(), path);
+    }
+
     template <typename T>
     static bool HasLoader() {
         return HasLoaderErased(TypeKey<T>());
@@ -201,6 +210,7 @@ private:
                                std::vector<std::string> extensions, ErasedLoader load,
                                LoaderThread thread);
     static std::shared_ptr<void> LoadErased(const void* type, std::string_view path);
+    static void CheckFoundErased(const void* type, std::string_view path);
     static bool HasLoaderErased(const void* type);
     static std::vector<std::pair<std::string, std::shared_ptr<void>>> CachedOfErased(
         const void* type);
@@ -229,6 +239,10 @@ public:
             if (!_path.empty()) _asset = Assets::Load<T>(_path);
         }
         return _asset;
+    }
+    // Assets::CheckFound for the path, unless it is resolved already.
+    void CheckFound() const {
+        if (!_resolved && !_path.empty()) Assets::CheckFound<T>(_path);
     }
     T* get() const { return Shared().get(); }
     T* operator->() const { return get(); }

@@ -11,7 +11,12 @@ namespace stage {
 void SpriteDisplay::SetSprite(const AssetRef<Sprite>& sprite) {
     if (sprite == _sprite) return;
     _sprite = sprite;
+    if (IsActiveAndEnabled()) _sprite.CheckFound();
     GetScene().MarkVisualChange();
+}
+
+void SpriteDisplay::OnEnable() {
+    _sprite.CheckFound();
 }
 
 void SpriteDisplay::SetFlipX(bool flip) {

@@ -11,7 +11,8 @@ namespace stage {
 
 // Shows a sprite in the world, centred on its object, scaled by the object's world scale.
 // Displays draw in the order of SortingOrder, then of the hierarchy (a later one on top).
-// A sprite that failed to load draws nothing (its error was logged when it was loaded).
+// A sprite that failed to load draws nothing (its error was logged when it was loaded). A path
+// that names no file is logged when the display is enabled or given it, drawn or not.
 class SpriteDisplay : public Behaviour {
     STAGE_BEHAVIOUR(SpriteDisplay, Behaviour)
     STAGE_RECORD(SpriteDisplay) {
@@ -42,6 +43,11 @@ class SpriteDisplay : public Behaviour {
     // The world-space rectangle it covers (x, y), or an empty one at its position without a
     // sprite.
     Rect WorldBounds() const;
+
+protected:
+    // A picture that names no file is reported when the display becomes active or is given it
+    // while active, not only when it is drawn: a run that draws no frame still names it.
+    void OnEnable() override;
 
 private:
     AssetRef<Sprite> _sprite;

@@ -11,7 +11,13 @@ namespace stage {
 void Image::SetSprite(AssetRef<Sprite> sprite) {
     if (sprite == _sprite) return;
     _sprite = std::move(sprite);
+    if (IsActiveAndEnabled()) _sprite.CheckFound();
     MarkChanged();
+}
+
+void Image::OnEnable() {
+    Graphic::OnEnable();
+    _sprite.CheckFound();
 }
 
 void Image::SetNativeSize() {

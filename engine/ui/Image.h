@@ -12,8 +12,9 @@ enum class FillOrigin { Left, Right, Bottom, Top };
 STAGE_ENUM(FillOrigin, Left, Right, Bottom, Top)
 
 // A sprite stretched over its rect, tinted by its colour. Without a sprite it is a rect of its
-// colour; with a sprite that failed to load (logged when it was loaded) it draws nothing.
-// FillAmount below 1 shows only that fraction of the image, from FillOrigin.
+// colour; with a sprite that failed to load (logged when it was loaded) it draws nothing. A path
+// that names no file is logged when the image is enabled or given it, drawn or not. FillAmount
+// below 1 shows only that fraction of the image, from FillOrigin.
 class Image : public Graphic {
     STAGE_BEHAVIOUR(Image, Graphic)
     STAGE_RECORD(Image, Graphic) {
@@ -37,6 +38,11 @@ class Image : public Graphic {
     void SetFillOrigin(FillOrigin origin);
 
     void Draw(Painter& painter, float groupAlpha) const override;
+
+protected:
+    // A picture that names no file is reported when the image becomes active or is given it while
+    // active, not only when it is drawn: a run that draws no frame still names it.
+    void OnEnable() override;
 
 private:
     AssetRef<Sprite> _sprite;

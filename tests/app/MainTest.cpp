@@ -382,6 +382,12 @@ TEST_F(MainTest, AStrictRunNamesEachMistakeItPlaysPastAtItsFileAndField) {
         {"EventScene/Scene_KeeperDoor.json", R"("Backdrops/KeeperDoor")", R"("Backdrops/KeepDoor")",
          false, "Sprite", "Backdrops/KeepDoor",
          "no sprite at resource path 'Backdrops/KeepDoor' (looked for .png, .svg under {root})"},
+        // A backdrop under a line on black: nothing draws it in a run without shots, and it is
+        // named all the same, when the scene is made.
+        {"EventScene/Scene_Boat.json", R"("Backdrops/Boat")", R"("Backdrops/Boatt")", false,
+         "Sprite", "Backdrops/Boatt",
+         "no sprite at resource path 'Backdrops/Boatt' (looked for .png, .svg under {root})",
+         nullptr, "0"},
         // A sound, named by a resource path (a string) rather than an asset field.
         {"Config/GlobalConfig.json", R"("AudioClip": "Sound/Door", "AudioRes": "Sound/Door")",
          R"("AudioClip": "Sound/Dor", "AudioRes": "Sound/Dor")", false, "AudioClip", "Sound/Dor",

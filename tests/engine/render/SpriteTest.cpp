@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Scene.h"
 #include "engine/data/Assets.h"
 #include "engine/data/DataError.h"
 #include "engine/render/ImageFile.h"
+#include "engine/render/SpriteDisplay.h"
+#include "engine/ui/Image.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace stage {
@@ -205,6 +209,70 @@ TEST_F(SpriteFileTest, ALargeDrawingIsKeptRasterisedUntilItsFileChanges) {
     sprite->ReleasePixels();
     EXPECT_EQ(pixels(*sprite), changed);
     Sprite::SetRasterCache({});
+}
+
+// A picture whose path names no file is said when the object holding it becomes active or is
+// given it, though nothing draws it (a headless run draws no frame), once, at the place content
+// named it. A path that names a file is not decoded for the check: the undecodable one here
+// would say so if it were.
+TEST_F(SpriteFileTest, APictureThatNamesNoFileIsSaidWhenItsHolderIsEnabledNotWhenDrawn) {
+    Write("Art/NotDecoded.png", "just some text");
+    const std::string missing = "no sprite at resource path 'Art/Gone'";
+    const struct {
+        const char* Name;
+        const char* Path;
+        bool Display;   // a SpriteDisplay, else a UI Image
+        bool Inactive;  // made on an inactive object, then activated
+        bool SetLater;  // given the path by SetSprite once active
+        bool Said;
+    } cases[] = {
+        {"display enabled", "Art/Gone", true, false, false, true},
+        {"image enabled", "Art/Gone", false, false, false, true},
+        {"display given it", "Art/Gone", true, false, true, true},
+        {"image given it", "Art/Gone", false, false, true, true},
+        {"display activated", "Art/Gone", true, true, false, true},
+        {"a file there, not decoded", "Art/NotDecoded", true, false, false, false},
+        {"an image on a file, not decoded", "Art/NotDecoded", false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Assets::ClearCache();
+        Assets::NoteNamedAt("sprite", "Art/Gone", "Scenes/Boat.json", "/Root/Behaviours/0/Sprite");
+        testsupport::LogCapture log;
+        Scene scene;
+        SceneObject& object = scene.CreateObject("Holder");
+        if (c.Inactive) object.SetActive(false);
+        SpriteDisplay* display = nullptr;
+        Image* image = nullptr;
+        if (c.Display) {
+            display = &object.AddBehaviour<SpriteDisplay>();
+            if (!c.SetLater) display->SetSprite(AssetRef<Sprite>(std::string(c.Path)));
+        } else {
+            image = &object.AddBehaviour<Image>();
+            if (!c.SetLater) image->SetSprite(AssetRef<Sprite>(std::string(c.Path)));
+        }
+        if (c.Inactive) {
+            EXPECT_EQ(log.Count(LogKind::Error), 0) << log.All();
+            object.SetActive(true);
+        }
+        if (c.SetLater) {
+            if (display) display->SetSprite(AssetRef<Sprite>(std::string(c.Path)));
+            if (image) image->SetSprite(AssetRef<Sprite>(std::string(c.Path)));
+        }
+        // A second holder of the same path says nothing more.
+        scene.CreateObject("Another").AddBehaviour<SpriteDisplay>().SetSprite(
+            AssetRef<Sprite>(std::string(c.Path)));
+        if (c.Said) {
+            // Said before anything draws it, and not again by the draw's lookup.
+            ASSERT_EQ(log.Errors().size(), 1u) << log.All();
+            EXPECT_THAT(log.Errors()[0],
+                        HasSubstr("Scenes/Boat.json at /Root/Behaviours/0/Sprite: " + missing));
+            EXPECT_FALSE(LoadSprite(c.Path));
+            EXPECT_EQ(log.Errors().size(), 1u) << log.All();
+        } else {
+            EXPECT_EQ(log.Count(LogKind::Error), 0) << log.All();
+        }
+    }
 }
 
 }  // namespace
