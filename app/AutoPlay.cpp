@@ -58,6 +58,11 @@ void AutoPlay::OnEvent(const Transcript::Event& event) {
             _timelinePausedAt = std::string(value("at"));
     }
 
+    if (event.Name == "save") {
+        _savedAt =
+            std::pair(std::string(value("ChapterIndex")), std::string(value("SectionIndex")));
+        return;
+    }
     if (event.Name == "title" && value("state") == "entered") {
         ++_titlesEntered;
         if (!_storyPlayed && _titlesEntered == 1) {
@@ -68,6 +73,13 @@ void AutoPlay::OnEvent(const Transcript::Event& event) {
         // Back at the title with the save kept (a chapter break): the story goes on from it, as
         // a player goes on with Continue. The title is entered with Continue decided.
         if (ContinueOffered()) {
+            // The save has not moved since the last Continue: Continue would play the same
+            // sections and come back here, for ever.
+            if (_continuedFrom && *_continuedFrom == _savedAt) {
+                GoingRound();
+                return;
+            }
+            _continuedFrom = _savedAt;
             Schedule(_settings.TitleDelay, Step::Shot, stage::Str("title", _titlesEntered));
             Schedule(_settings.TitleDelay, Step::Tap, "Button_Continue");
             return;
@@ -241,16 +253,37 @@ ProgressWatch::Sample AutoPlay::TakeSample() const {
     return sample;
 }
 
+std::string AutoPlay::DescribeSection(const std::string& chapterIndex,
+                                      const std::string& sectionIndex) {
+    std::string where = "chapter " + chapterIndex + ", section " + sectionIndex;
+    const NovelsConfig* story = NovelsConfig::Instance();
+    const size_t chapter = std::stoul(chapterIndex), section = std::stoul(sectionIndex);
+    if (story && chapter < story->Chapters.size() &&
+        section < story->Chapters[chapter].SectionNodes.size())
+        where += " (" + story->Chapters[chapter].SectionNodes[section] + ")";
+    return where;
+}
+
+void AutoPlay::GoingRound() {
+    _stuck = true;
+    const std::string saved =
+        _savedAt ? DescribeSection(_savedAt->first, _savedAt->second) : "the title";
+    const std::string from =
+        _chapter.empty() ? std::string("the story") : DescribeSection(_chapter, _section);
+    _problem = stage::Str(
+        "the story is going round: ", from,
+        " went back to the title with the save kept (a chapter break), but the section after "
+        "it in the story writes no checkpoint (it is a chapter's section 0, or there is none), "
+        "so the save still holds ",
+        saved,
+        ", where the last Continue began; Continue would play the break again, for ever (put "
+        "the break at section 0 of the chapter it opens onto); the run ends");
+    Schedule(_settings.EndDelay, Step::Quit);
+}
+
 std::string AutoPlay::DescribeStuck() const {
     std::string where = "the story is stuck";
-    if (!_chapter.empty()) {
-        where += " at chapter " + _chapter + ", section " + _section;
-        const NovelsConfig* story = NovelsConfig::Instance();
-        const size_t chapter = std::stoul(_chapter), section = std::stoul(_section);
-        if (story && chapter < story->Chapters.size() &&
-            section < story->Chapters[chapter].SectionNodes.size())
-            where += " (" + story->Chapters[chapter].SectionNodes[section] + ")";
-    }
+    if (!_chapter.empty()) where += " at " + DescribeSection(_chapter, _section);
     std::string waited;
     if (_exploring) {
         waited = "the exploration to end, with nothing left to walk to" +

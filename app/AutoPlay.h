@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -124,7 +125,9 @@ public:
     // Why the run ended: empty while it goes on, and for a story played to its end.
     const std::string& Problem() const { return _problem; }
     bool ReachedEnd() const { return _reachedEnd; }
-    // The run ended because the story stopped moving (Problem says where and on what).
+    // The run ended because the story stopped moving, or because it went round: the title
+    // offered Continue with the save where the last Continue began (Problem says where and on
+    // what).
     bool Stuck() const { return _stuck; }
 
 private:
@@ -144,7 +147,11 @@ private:
     void TapAt(stage::Input& input, stage::Vec2 at);
     void Confirm(stage::Input& input, stage::Scene& scene);
     ProgressWatch::Sample TakeSample() const;
-    // "chapter 1, section 2 (Story/Ch1/Keeper) ... it waited for ...".
+    // "chapter 1, section 2 (Story/Ch1/Keeper)", from the indexes as the transcript gives them.
+    static std::string DescribeSection(const std::string& chapter, const std::string& section);
+    // Ends the run as stuck: Continue would begin where it began the last time.
+    void GoingRound();
+    // "the story is stuck at chapter 1, section 2 (Story/Ch1/Keeper) ... it waited for ...".
     std::string DescribeStuck() const;
 
     stage::Scene& _scene;
@@ -164,6 +171,10 @@ private:
     std::optional<std::string> _timelinePausedAt;
     bool _stuck = false;
     int _titlesEntered = 0;
+    // The story position of the latest save write (chapter, section), and the one the save held
+    // when Continue was last pressed (none before the first press).
+    std::optional<std::pair<std::string, std::string>> _savedAt;
+    std::optional<std::optional<std::pair<std::string, std::string>>> _continuedFrom;
     bool _storyPlayed = false;
     bool _reachedEnd = false;
     // The section whose screenshot waits for its first line.

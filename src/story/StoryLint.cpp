@@ -176,6 +176,72 @@ void CheckStoryEnd(stage::LintRun& run, const NovelsConfig& config,
               "player would be left on a still screen");
 }
 
+// Where a section runs EnterTitlePanel: a command node, or an event (of GlobalConfig.EventMap)
+// a dialogue node plays. Pointers into the section's file.
+std::vector<std::string> TitleBreaksIn(const NovelsSectionData& section,
+                                       const GlobalConfig* globalConfig) {
+    std::vector<std::string> at;
+    for (size_t n = 0; n < section.EventNodes.size(); ++n) {
+        const INovelsNode* node = section.EventNodes[n].get();
+        if (IsCommandNode<EnterTitlePanel>(node)) at.push_back(stage::Str("/EventNodes/", n));
+        auto* content = dynamic_cast<const NovelsNodeData*>(node);
+        if (!content || !globalConfig) continue;
+        for (size_t k = 0; k < content->Contents.size(); ++k) {
+            auto* event = dynamic_cast<const EventContent*>(content->Contents[k].get());
+            auto found =
+                event ? globalConfig->EventMap.find(event->Str) : globalConfig->EventMap.end();
+            if (found != globalConfig->EventMap.end() &&
+                dynamic_cast<const EnterTitlePanel*>(found->second.get()))
+                at.push_back(stage::Str("/EventNodes/", n, "/Contents/", k));
+        }
+    }
+    return at;
+}
+
+// EnterTitlePanel keeps the save, and the runner leaves it on the next section of the walk: only
+// a section whose chapter and section indexes are both non-zero writes that checkpoint. A break
+// followed by a chapter's section 0, or by nothing, leaves the save where Continue plays the
+// break again, for ever.
+void CheckChapterBreaks(stage::LintRun& run, const NovelsConfig& config,
+                        const GlobalConfig* globalConfig) {
+    struct Place {
+        size_t Chapter, Section;
+        const NovelsSectionData* Data;
+        const std::string* Path;
+    };
+    // The sections the runner plays, in its order; one that does not load is skipped there too
+    // (and reported as a section path).
+    std::vector<Place> walk;
+    for (size_t i = 0; i < config.Chapters.size(); ++i)
+        for (size_t j = 0; j < config.Chapters[i].SectionNodes.size(); ++j) {
+            const std::string& path = config.Chapters[i].SectionNodes[j];
+            if (path.empty()) continue;
+            if (const NovelsSectionData* section = LintedSection(run, path))
+                walk.push_back({i, j, section, &path});
+        }
+    for (size_t k = 0; k < walk.size(); ++k) {
+        const std::vector<std::string> breaks = TitleBreaksIn(*walk[k].Data, globalConfig);
+        if (breaks.empty()) continue;
+        std::string why;
+        if (k + 1 == walk.size()) {
+            why =
+                "EnterTitlePanel keeps the save, but no section follows this one to write a "
+                "checkpoint: Continue would play this break again, for ever; end the story with "
+                "BackToTitle, or put the break at section 0 of a chapter that follows";
+        } else {
+            const Place& next = walk[k + 1];
+            if (next.Chapter != 0 && next.Section != 0) continue;
+            why = stage::Str(
+                "EnterTitlePanel keeps the save, but the next section (\"", *next.Path,
+                "\", chapter ", next.Chapter, ", section ", next.Section,
+                ") writes no checkpoint: Continue would play this break again, for ever; put the "
+                "break at section 0 of the chapter it opens onto, before that chapter's section 1");
+        }
+        for (const std::string& at : breaks)
+            run.Error(*run.Find(*walk[k].Path), at, why);
+    }
+}
+
 // At play, a line whose speaker has no picture for its expression shows the character's first
 // picture instead, with a message; lint names the character, the placement and what the author
 // can choose from. A character with no picture at all is not this line's mistake.
@@ -253,6 +319,7 @@ void RegisterStoryLintChecks() {
                 if (file->Path != NovelsConfig::Path) continue;
                 CheckTitleSection(run, *config);
                 CheckStoryEnd(run, *config, LintedGlobalConfig(run));
+                CheckChapterBreaks(run, *config, LintedGlobalConfig(run));
             }
         });
         return true;

@@ -9,6 +9,8 @@ namespace Novels {
 //   content names an entry of GlobalConfig.EventMap;
 // - every dialogue line's Expression is one its speaker has a picture for;
 // - every portrait placement of GlobalConfig.CharaMap names a character of NovelsCharas;
+// - an EnterTitlePanel (a chapter break) is followed by a section that writes a checkpoint,
+//   so that Continue goes on past it;
 // - the two configurations the game starts from are there.
 void RegisterStoryLintChecks();
 

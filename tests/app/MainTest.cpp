@@ -526,6 +526,45 @@ TEST_F(MainTest, AStuckStoryOrAMissedSectionFailsTheSelfPlayedRunSayingWhy) {
     }
 }
 
+// A chapter break put at the end of its chapter: the next section is the following chapter's
+// section 0, which writes no checkpoint, so the save stays on the break and Continue plays it
+// again. The self-played run stops at the second title whose save has not moved since the last
+// Continue, saying where, and fails with status 1 and a report that says it was stuck.
+TEST_F(MainTest, AChapterBreakThatContinueComesBackToEndsTheSelfPlayedRun) {
+    const std::filesystem::path broken =
+        ContentWith("Config/NovelsConfig.json",
+                    "\"Story/Ch2/Signal\"]},\n    {\"SectionNodes\": [\"Story/Ch3/Break\", ",
+                    "\"Story/Ch2/Signal\", \"Story/Ch3/Break\"]},\n    {\"SectionNodes\": [");
+    const std::filesystem::path transcript = folder / "transcript.jsonl";
+    const std::filesystem::path report = folder / "report.json";
+    // A frame ceiling, so that a run going round fails here rather than never ends.
+    Outcome run = RunNovels({"--headless", "--fixed-dt", "0.02", "--max-frames", "100000", "--size",
+                             "320x180", "--content", broken.string(), "--save",
+                             (folder / "save.db").string(), "--shots", (folder / "shots").string(),
+                             "--transcript", transcript.string(), "--report", report.string()},
+                            {}, folder / "errors.txt");
+    EXPECT_EQ(run.Status, 1) << run.Errors << run.Output;
+    EXPECT_NE(run.Errors.find("novels: the story is going round: chapter 2, section 4 "
+                              "(Story/Ch3/Break) went back to the title with the save kept (a "
+                              "chapter break), but the section after it in the story writes no "
+                              "checkpoint"),
+              std::string::npos)
+        << run.Errors;
+    // Played once, and once more by the Continue that showed the save had not moved.
+    const std::string events = ReadFile(transcript);
+    size_t breaks = 0;
+    for (size_t at = events.find(R"("event":"section","chapter":2,"section":4)");
+         at != std::string::npos;
+         at = events.find(R"("event":"section","chapter":2,"section":4)", at + 1))
+        ++breaks;
+    EXPECT_EQ(breaks, 2u);
+    std::ifstream in(report);
+    ASSERT_TRUE(in);
+    const nlohmann::json written = nlohmann::json::parse(in);
+    EXPECT_EQ(written["result"], "failed");
+    EXPECT_EQ(written["ending"], "stuck");
+}
+
 // What --replay cannot play is refused before anything runs, with status 2: a file that is not a
 // recording, one of another version, a line that does not read (by its number). A recording
 // whose last line was cut off (the recorded run died) plays the frames it holds and says so.

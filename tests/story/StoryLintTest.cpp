@@ -165,6 +165,66 @@ TEST_F(StoryLintTest, AMistakeInACopyOfTheGamesContentIsReportedWhereItIs) {
     }
 }
 
+// A chapter break (EnterTitlePanel) keeps the save, and the runner leaves it on the next section
+// of the walk, which writes a checkpoint only when its chapter and section are both non-zero:
+// otherwise Continue would play the break again, for ever.
+TEST_F(StoryLintTest, AChapterBreakIsFollowedByASectionThatWritesACheckpoint) {
+    const std::string nextWritesNone =
+        "EnterTitlePanel keeps the save, but the next section (\"Story/Plain2\", chapter 2, "
+        "section 0) writes no checkpoint: Continue would play this break again, for ever; put the "
+        "break at section 0 of the chapter it opens onto, before that chapter's section 1";
+    const std::string nothingFollows =
+        "EnterTitlePanel keeps the save, but no section follows this one to write a checkpoint: "
+        "Continue would play this break again, for ever; end the story with BackToTitle, or put "
+        "the break at section 0 of a chapter that follows";
+    struct Case {
+        const char* Name;
+        const char* Chapters;  // the NovelsConfig's chapters
+        std::vector<std::string> Reported;
+    };
+    const Case cases[] = {
+        {"the last section of a chapter",
+         R"([{"SectionNodes": ["Story/Title"]}, {"SectionNodes": ["Story/Plain", "Story/Break"]},
+             {"SectionNodes": ["Story/Plain2", "Story/End"]}])",
+         {"Story/Break.json at /EventNodes/1: " + nextWritesNone}},
+        {"section 0 of the chapter it opens onto",
+         R"([{"SectionNodes": ["Story/Title"]}, {"SectionNodes": ["Story/Plain"]},
+             {"SectionNodes": ["Story/Break", "Story/Plain2", "Story/End"]}])",
+         {}},
+        {"the story's last section",
+         R"([{"SectionNodes": ["Story/Title"]}, {"SectionNodes": ["Story/Plain", "Story/Break"]}])",
+         {"Story/Break.json at /EventNodes/1: " + nothingFollows}},
+        {"the middle of a chapter",
+         R"([{"SectionNodes": ["Story/Title"]},
+             {"SectionNodes": ["Story/Plain", "Story/Break", "Story/Plain2", "Story/End"]}])",
+         {}},
+        {"an event of GlobalConfig.EventMap, at the end of a chapter",
+         R"([{"SectionNodes": ["Story/Title"]}, {"SectionNodes": ["Story/Plain", "Story/EventBreak"]},
+             {"SectionNodes": ["Story/Plain2", "Story/End"]}])",
+         {"Story/EventBreak.json at /EventNodes/0/Contents/1: " + nextWritesNone}},
+        {"a section that does not load, skipped by the runner as by lint",
+         R"([{"SectionNodes": ["Story/Title"]},
+             {"SectionNodes": ["Story/Plain", "Story/Break", "Story/Nowhere"]},
+             {"SectionNodes": ["Story/Plain2", "Story/End"]}])",
+         {"Story/Break.json at /EventNodes/1: " + nextWritesNone,
+          "Config/NovelsConfig.json at /Chapters/1/SectionNodes/2: no config \"Story/Nowhere\" "
+          "(looked for Story/Nowhere.json)"}},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempFolder copy{"novels-lint-break"};
+        std::filesystem::copy("tests/story/fixtures/breaks", copy.Path(),
+                              std::filesystem::copy_options::recursive);
+        copy.Write("Config/NovelsConfig.json",
+                   std::string(R"({"$type": "NovelsConfig", "Chapters": )") + c.Chapters + "}");
+        const std::string root = copy.Path().string() + "/";
+        std::vector<std::string> errors;
+        for (const std::string& error : Lint(copy.Path().string()))
+            errors.push_back(error.starts_with(root) ? error.substr(root.size()) : error);
+        EXPECT_THAT(errors, testing::UnorderedElementsAreArray(c.Reported))
+            << "a break in " << c.Name;
+    }
+}
+
 TEST_F(StoryLintTest, TheConfigurationsTheGameStartsFromMustBeThere) {
     EXPECT_THAT(Lint("tests/game/fixtures/empty"),
                 testing::ElementsAre(
