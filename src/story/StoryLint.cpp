@@ -106,6 +106,8 @@ bool IsContentNode(const INovelsNode* node) {
                                   [](const auto& entry) { return entry != nullptr; });
 }
 
+// An EnterTitlePanel at the end also returns to the title; the chapter-break check says what is
+// wrong with it there, so it is not reported twice.
 bool ReturnsToTitle(const INovelsSet* command) {
     return dynamic_cast<const BackToTitle*>(command) ||
            dynamic_cast<const EnterTitlePanel*>(command);
@@ -172,8 +174,8 @@ void CheckStoryEnd(stage::LintRun& run, const NovelsConfig& config,
               section->EventNodes.empty()
                   ? std::string("/EventNodes")
                   : stage::Str("/EventNodes/", section->EventNodes.size() - 1),
-              "the story's last section does not end with BackToTitle or EnterTitlePanel: the "
-              "player would be left on a still screen");
+              "the story's last section does not end with BackToTitle: the player would be left "
+              "on a still screen");
 }
 
 // Where a section runs EnterTitlePanel: a command node, or an event (of GlobalConfig.EventMap)
