@@ -69,7 +69,7 @@ TEST_F(StoryLintTest, TheTitleSectionLeadsIntoTheStoryAndTheLastSectionBackToThe
             late + "Story/Title.json at /EventNodes/1: the title section holds no WaitStartGame "
                    "before its first content: the story would not wait for Start",
             late + "Story/End.json at /EventNodes/1: the story's last section does not end with "
-                   "BackToTitle or EnterTitlePanel: the player would be left on a still screen",
+                   "BackToTitle: the player would be left on a still screen",
             late + "Story/End.json at /EventNodes/1/SetData/OverCheck/1: an empty check: it is "
                    "passed as if it held"));
     const std::string noLeave = "tests/story/fixtures/title/noleave/";
