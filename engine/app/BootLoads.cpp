@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Assets.h"
+#include "engine/data/CacheFile.h"
 #include "engine/data/ResourcePath.h"
 
 namespace stage {
@@ -38,24 +39,11 @@ std::vector<AssetAhead> ReadList(const std::filesystem::path& file) {
 // Written beside and renamed, so that a start never reads half a list; a list that cannot be
 // written only leaves the next start as slow as this one.
 void WriteList(const std::filesystem::path& file, const std::vector<AssetAhead>& items) {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) return;
-    std::filesystem::path partial = file;
-    partial += Str(".", getpid(), ".part");
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    WriteCacheFile(file, [&](std::ostream& out) {
         out << kListHeader << "\n";
         for (const AssetAhead& item : items)
             out << item.Kind << "\t" << item.Path << "\n";
-        out.close();
-        if (!out) {
-            std::filesystem::remove(partial, error);
-            return;
-        }
-    }
-    std::filesystem::rename(partial, file, error);
-    if (error) std::filesystem::remove(partial, error);
+    });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
+#include "engine/data/CacheFile.h"
 #include "engine/data/DataError.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/TextureCache.h"
@@ -85,14 +86,7 @@ SDL_Surface* ReadRaster(uint64_t key, int width, int height) {
 // Keeps the pixels for the next start. Written beside and renamed, so that a reader never sees
 // half a file; a cache that cannot be written is only slower.
 void WriteRaster(uint64_t key, const SDL_Surface& surface) {
-    std::error_code error;
-    std::filesystem::create_directories(rasterCache, error);
-    if (error) return;
-    const std::filesystem::path file = RasterFile(key, surface.w, surface.h);
-    std::filesystem::path partial = file;
-    partial += Str(".", getpid(), ".part");
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    WriteCacheFile(RasterFile(key, surface.w, surface.h), [&](std::ostream& out) {
         RasterHeader header;
         header.Decoder = DecoderVersion();
         header.Width = uint32_t(surface.w);
@@ -102,14 +96,7 @@ void WriteRaster(uint64_t key, const SDL_Surface& surface) {
         for (int row = 0; row < surface.h; ++row)
             out.write(static_cast<const char*>(surface.pixels) + size_t(row) * surface.pitch,
                       std::streamsize(surface.w) * 4);
-        out.close();
-        if (!out) {
-            std::filesystem::remove(partial, error);
-            return;
-        }
-    }
-    std::filesystem::rename(partial, file, error);
-    if (error) std::filesystem::remove(partial, error);
+    });
 }
 
 SDL_Surface* DecodeFile(const std::filesystem::path& file);
