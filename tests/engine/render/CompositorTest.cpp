@@ -23,14 +23,7 @@ namespace {
 
 constexpr int kWidth = 960, kHeight = 540;
 
-RectTransform& PlaceRect(SceneObject& object, Vec2 bottomLeft, Vec2 size) {
-    auto& rect = object.AddBehaviour<RectTransform>();
-    rect.SetAnchors({0, 0}, {0, 0});
-    rect.SetPivot({0, 0});
-    rect.SetAnchoredPosition(bottomLeft);
-    rect.SetSizeDelta(size);
-    return rect;
-}
+using test::PlaceRect;
 
 // A story screen in small: a scaled background picture, a world sprite, a panel with typed
 // text, a half-transparent widget over the text, a masked list and a group fading. Built twice,

@@ -8,9 +8,21 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/Rect.h"
+#include "engine/ui/RectTransform.h"
 
 namespace stage::test {
+
+// A UI rect of `size` with its lower left corner at `bottomLeft` of its parent's lower left.
+inline RectTransform& PlaceRect(SceneObject& object, Vec2 bottomLeft, Vec2 size) {
+    auto& rect = object.AddBehaviour<RectTransform>();
+    rect.SetAnchors({0, 0}, {0, 0});
+    rect.SetPivot({0, 0});
+    rect.SetAnchoredPosition(bottomLeft);
+    rect.SetSizeDelta(size);
+    return rect;
+}
 
 // A decoded screenshot, read back with screen coordinates (origin bottom left).
 struct Picture {

@@ -47,15 +47,6 @@ private:
     testsupport::TempFolder _shots{"stage-shots"};
 };
 
-RectTransform& Place(SceneObject& object, Vec2 bottomLeft, Vec2 size) {
-    auto& rect = object.AddBehaviour<RectTransform>();
-    rect.SetAnchors({0, 0}, {0, 0});
-    rect.SetPivot({0, 0});
-    rect.SetAnchoredPosition(bottomLeft);
-    rect.SetSizeDelta(size);
-    return rect;
-}
-
 // A 960x540 run (half the reference): a world sprite, a plain image, a sprite image and two
 // texts, one English and one Chinese.
 TEST_F(ScreenshotTest, ShowsTheSceneWithTextWhereItWasLaidOut) {
@@ -79,21 +70,21 @@ TEST_F(ScreenshotTest, ShowsTheSceneWithTextWhereItWasLaidOut) {
     canvas.AddBehaviour<Canvas>();
     canvas.AddBehaviour<RectTransform>();
     SceneObject& plain = scene.CreateObject("Plain", &canvas);
-    Place(plain, {1400, 100}, {200, 100});
+    test::PlaceRect(plain, {1400, 100}, {200, 100});
     plain.AddBehaviour<Image>().SetColor({0, 1, 0, 1});
     SceneObject& badge = scene.CreateObject("Badge", &canvas);
-    Place(badge, {1400, 600}, {10, 10});
+    test::PlaceRect(badge, {1400, 600}, {10, 10});
     auto& badgeImage = badge.AddBehaviour<Image>();
     badgeImage.SetSprite(AssetRef<Sprite>("Sprites/Badge"));
     badgeImage.SetNativeSize();
 
     SceneObject& english = scene.CreateObject("English", &canvas);
-    RectTransform& englishRect = Place(english, {100, 800}, {900, 200});
+    RectTransform& englishRect = test::PlaceRect(english, {100, 800}, {900, 200});
     auto& englishText = english.AddBehaviour<Text>();
     englishText.SetFontSize(60);
     englishText.SetText("Hello, world");
     SceneObject& chinese = scene.CreateObject("Chinese", &canvas);
-    RectTransform& chineseRect = Place(chinese, {100, 150}, {400, 300});
+    RectTransform& chineseRect = test::PlaceRect(chinese, {100, 150}, {400, 300});
     auto& chineseText = chinese.AddBehaviour<Text>();
     chineseText.SetFontSize(60);
     chineseText.SetColor({0, 1, 1, 1});
@@ -253,7 +244,7 @@ TEST_F(ScreenshotTest, UIDrawsInHierarchyOrderWithGroupAlphaFillAndMask) {
     canvas.AddBehaviour<RectTransform>();
     auto image = [&](SceneObject& parent, Vec2 at, Vec2 size, Color color) -> Image& {
         SceneObject& object = scene.CreateObject("Image", &parent);
-        Place(object, at, size);
+        test::PlaceRect(object, at, size);
         auto& result = object.AddBehaviour<Image>();
         result.SetColor(color);
         return result;
@@ -263,10 +254,10 @@ TEST_F(ScreenshotTest, UIDrawsInHierarchyOrderWithGroupAlphaFillAndMask) {
     image(canvas, {100, 0}, {200, 200}, {0, 0, 1, 1});
     // White under two halving groups: a quarter of white.
     SceneObject& outer = scene.CreateObject("Outer", &canvas);
-    Place(outer, {0, 0}, {1920, 1080});
+    test::PlaceRect(outer, {0, 0}, {1920, 1080});
     outer.AddBehaviour<GroupAlpha>().SetAlpha(0.5f);
     SceneObject& inner = scene.CreateObject("Inner", &outer);
-    Place(inner, {0, 0}, {1920, 1080});
+    test::PlaceRect(inner, {0, 0}, {1920, 1080});
     inner.AddBehaviour<GroupAlpha>().SetAlpha(0.5f);
     image(inner, {400, 0}, {200, 200}, Color::White());
     // The red-and-blue sprite filled half from the left, then half from the right.
@@ -279,7 +270,7 @@ TEST_F(ScreenshotTest, UIDrawsInHierarchyOrderWithGroupAlphaFillAndMask) {
     right.SetFillOrigin(FillOrigin::Right);
     // A green image hanging out of a masked parent is cut at the parent's edge.
     SceneObject& viewport = scene.CreateObject("Viewport", &canvas);
-    Place(viewport, {1200, 0}, {200, 200});
+    test::PlaceRect(viewport, {1200, 0}, {200, 200});
     viewport.AddBehaviour<RectMask>();
     image(viewport, {100, 0}, {400, 200}, {0, 1, 0, 1});
 
